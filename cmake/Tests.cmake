@@ -1,0 +1,41 @@
+# The test suite: processor-level tests, the real-time checks, the host-level tests that load
+# the built module, and the formatting check.
+find_package (GTest REQUIRED)
+include (GoogleTest)
+
+# Processor-level tests link the shared code and drive the processor directly.
+add_executable (kestrova_tests
+    tests/test_main.cpp
+    tests/parameter_tests.cpp
+    tests/generator_tests.cpp)
+target_include_directories (kestrova_tests PRIVATE tests analysis)
+target_link_libraries (kestrova_tests PRIVATE KestrovaShared KestrovaWarnings GTest::gtest)
+gtest_discover_tests (kestrova_tests DISCOVERY_MODE PRE_TEST)
+
+# The real-time checks replace the allocator and the mutex functions of the whole process,
+# so they get a binary of their own.
+add_executable (kestrova_realtime_tests
+    tests/test_main.cpp
+    tests/realtime_guard.cpp
+    tests/realtime_tests.cpp)
+target_include_directories (kestrova_realtime_tests PRIVATE tests)
+target_link_libraries (kestrova_realtime_tests PRIVATE KestrovaShared KestrovaWarnings GTest::gtest)
+set_target_properties (kestrova_realtime_tests PROPERTIES ENABLE_EXPORTS ON)
+gtest_discover_tests (kestrova_realtime_tests DISCOVERY_MODE PRE_TEST)
+
+# Host-level tests load the built Kestrova.vst3 through JUCE's VST3 hosting, as a DAW does.
+add_executable (kestrova_host_tests
+    tests/test_main.cpp
+    tests/host_tests.cpp)
+target_include_directories (kestrova_host_tests PRIVATE tests)
+target_link_libraries (kestrova_host_tests PRIVATE KestrovaHosting KestrovaWarnings GTest::gtest)
+target_compile_definitions (kestrova_host_tests PRIVATE
+    KESTROVA_VST3_PATH="$<TARGET_PROPERTY:Kestrova_VST3,JUCE_PLUGIN_ARTEFACT_FILE>")
+add_dependencies (kestrova_host_tests Kestrova_VST3)
+gtest_discover_tests (kestrova_host_tests DISCOVERY_MODE PRE_TEST)
+
+# Every project file must be formatted as .clang-format says.
+find_program (KESTROVA_CLANG_FORMAT NAMES clang-format clang-format-14 REQUIRED)
+add_test (NAME formatting
+    COMMAND "${CMAKE_COMMAND}" -DCLANG_FORMAT=${KESTROVA_CLANG_FORMAT} -DSOURCE_DIR=${CMAKE_SOURCE_DIR}
+            -P "${CMAKE_SOURCE_DIR}/cmake/CheckFormat.cmake")

@@ -1,0 +1,83 @@
+#include "plugin_host.h"
+
+namespace plugin_host
+{
+juce::Optional<juce::AudioPlayHead::PositionInfo> Transport::getPosition() const
+{
+    PositionInfo info;
+    info.setIsPlaying (playing);
+    info.setTimeInSamples (samplePosition);
+    return info;
+}
+
+void Transport::advance (int numSamples)
+{
+    if (playing)
+        samplePosition += numSamples;
+}
+
+std::unique_ptr<juce::AudioPluginInstance> loadPlugin (const juce::File& module,
+                                                       double sampleRate,
+                                                       int blockSize,
+                                                       juce::String& error)
+{
+    juce::VST3PluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> descriptions;
+    format.findAllTypesForFile (descriptions, module.getFullPathName());
+
+    if (descriptions.isEmpty())
+    {
+        error = "no VST3 plug-in found in " + module.getFullPathName();
+        return nullptr;
+    }
+
+    return format.createInstanceFromDescription (*descriptions[0], sampleRate, blockSize, error);
+}
+
+// JUCE's VST3 client publishes each parameter under the hash of its ID, with the top bit
+// cleared, and JUCE's VST3 hosting names the host-side parameter after that number.
+static juce::String hostParameterID (const juce::String& parameterID)
+{
+    const auto hash = static_cast<juce::uint32> (parameterID.hashCode()) & 0x7fffffffu;
+    return juce::String (hash);
+}
+
+juce::AudioProcessorParameter* findParameter (juce::AudioProcessor& plugin, const juce::String& parameterID)
+{
+    const auto wanted = hostParameterID (parameterID);
+
+    for (auto* parameter : plugin.getParameters())
+        if (auto* withID = dynamic_cast<juce::HostedAudioProcessorParameter*> (parameter))
+            if (withID->getParameterID() == wanted)
+                return parameter;
+
+    return nullptr;
+}
+
+static float normalisedValueFor (juce::AudioProcessorParameter& parameter, const juce::String& plainValue)
+{
+    const auto steps = parameter.getNumSteps();
+    const auto isIndex = plainValue.containsOnly ("0123456789");
+
+    if (parameter.isDiscrete() && isIndex && steps > 1)
+        return juce::jlimit (0.0f, 1.0f, (float) plainValue.getIntValue() / (float) (steps - 1));
+
+    return parameter.getValueForText (plainValue);
+}
+
+bool setParameter (juce::AudioProcessor& plugin, const juce::String& parameterID, const juce::String& plainValue)
+{
+    auto* parameter = findParameter (plugin, parameterID);
+
+    if (parameter == nullptr)
+        return false;
+
+    parameter->setValueNotifyingHost (normalisedValueFor (*parameter, plainValue));
+    return true;
+}
+
+juce::File defaultModule()
+{
+    return juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".vst3/Kestrova.vst3");
+}
+} // namespace plugin_host

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+/** Loads a built VST3 module through JUCE's VST3 hosting and plays it the way a DAW does. */
+namespace plugin_host
+{
+/** A transport that a test or tool switches between playing and stopped. */
+class Transport : public juce::AudioPlayHead
+{
+public:
+    juce::Optional<PositionInfo> getPosition() const override;
+
+    void advance (int numSamples);
+
+    bool playing = true;
+
+private:
+    juce::int64 samplePosition = 0;
+};
+
+/** Creates an instance of the first plug-in class in the module, or reports why it could not. */
+std::unique_ptr<juce::AudioPluginInstance> loadPlugin (const juce::File& module,
+                                                       double sampleRate,
+                                                       int blockSize,
+                                                       juce::String& error);
+
+/** The host-side parameter for a parameter ID of the plug-in ("baseFreq"), or null. */
+juce::AudioProcessorParameter* findParameter (juce::AudioProcessor& plugin, const juce::String& parameterID);
+
+/** Sets a parameter from its plain value as the plug-in would show it (hertz, decibels, or a
+    choice's index or name). False when the parameter does not exist.
+*/
+bool setParameter (juce::AudioProcessor& plugin, const juce::String& parameterID, const juce::String& plainValue);
+
+/** The folder that the README installs the plug-in into. */
+juce::File defaultModule();
+} // namespace plugin_host

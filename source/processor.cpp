@@ -1,0 +1,190 @@
+#include "processor.h"
+
+namespace
+{
+constexpr double twoPi = 6.283185307179586;
+constexpr double gainRampSeconds = 0.05;
+constexpr double fallbackSampleRate = 44100.0;
+
+juce::ParameterID idWithVersion (const char* id)
+{
+    return { id, 1 };
+}
+
+std::unique_ptr<juce::AudioParameterFloat> makeFloatParameter (const char* id,
+                                                               const char* name,
+                                                               float minimum,
+                                                               float maximum,
+                                                               float interval,
+                                                               float skew,
+                                                               float defaultValue)
+{
+    return std::make_unique<juce::AudioParameterFloat> (idWithVersion (id),
+                                                        name,
+                                                        juce::NormalisableRange<float> (minimum, maximum, interval, skew),
+                                                        defaultValue);
+}
+
+juce::StringArray presetNames()
+{
+    juce::StringArray names;
+
+    for (const auto& preset : presetTable)
+        names.add (preset.name);
+
+    return names;
+}
+} // namespace
+
+//==============================================================================
+OrlaneAudioProcessor::OrlaneAudioProcessor()
+    : AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      parameters (*this, nullptr, "PARAMETERS", createParameterLayout()),
+      baseFreqValue (parameters.getRawParameterValue ("baseFreq")),
+      binauralFreqValue (parameters.getRawParameterValue ("binauralFreq")),
+      levelDbValue (parameters.getRawParameterValue ("levelDb"))
+{
+}
+
+OrlaneAudioProcessor::~OrlaneAudioProcessor() = default;
+
+juce::AudioProcessorValueTreeState::ParameterLayout OrlaneAudioProcessor::createParameterLayout()
+{
+    juce::AudioProcessorValueTreeState::ParameterLayout layout;
+    layout.add (std::make_unique<juce::AudioParameterChoice> (idWithVersion ("preset"), "Preset", presetNames(), 0));
+    layout.add (makeFloatParameter ("baseFreq", "Tone (Hz)", 100.0f, 500.0f, 1.0f, 0.6f, 200.0f));
+    layout.add (makeFloatParameter ("binauralFreq", "Binaural (Hz)", 0.5f, 40.0f, 0.1f, 1.0f, 20.0f));
+    layout.add (makeFloatParameter ("levelDb", "Level (dB)", -60.0f, 0.0f, 0.1f, 1.0f, -24.0f));
+    return layout;
+}
+
+//==============================================================================
+const juce::String OrlaneAudioProcessor::getName() const { return "Kestrova"; }
+bool OrlaneAudioProcessor::acceptsMidi() const { return true; }
+bool OrlaneAudioProcessor::producesMidi() const { return false; }
+bool OrlaneAudioProcessor::isMidiEffect() const { return false; }
+double OrlaneAudioProcessor::getTailLengthSeconds() const { return 0.0; }
+
+int OrlaneAudioProcessor::getNumPrograms() { return 1; }
+int OrlaneAudioProcessor::getCurrentProgram() { return 0; }
+void OrlaneAudioProcessor::setCurrentProgram (int) {}
+
+// VST3 hosts see the single program as a one-entry program list, and validators
+// reject a program without a name.
+const juce::String OrlaneAudioProcessor::getProgramName (int) { return "Default"; }
+void OrlaneAudioProcessor::changeProgramName (int, const juce::String&) {}
+
+bool OrlaneAudioProcessor::hasEditor() const { return true; }
+
+juce::AudioProcessorEditor* OrlaneAudioProcessor::createEditor()
+{
+    return new juce::GenericAudioProcessorEditor (*this);
+}
+
+bool OrlaneAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    return layouts.getMainOutputChannelSet() == juce::AudioChannelSet::stereo();
+}
+
+void OrlaneAudioProcessor::releaseResources() {}
+
+//==============================================================================
+void OrlaneAudioProcessor::prepareToPlay (double sampleRate, int)
+{
+    leftPhase = 0.0;
+    rightPhase = 0.0;
+    smoothedGain.reset (sampleRate, gainRampSeconds);
+    smoothedGain.setCurrentAndTargetValue (currentLevelGain());
+}
+
+float OrlaneAudioProcessor::currentLevelGain() const
+{
+    return juce::Decibels::decibelsToGain (levelDbValue->load());
+}
+
+double OrlaneAudioProcessor::currentSampleRate() const
+{
+    const auto rate = getSampleRate();
+    return rate > 0.0 ? rate : fallbackSampleRate;
+}
+
+bool OrlaneAudioProcessor::shouldPlay (const juce::AudioBuffer<float>& buffer) const
+{
+    if (buffer.getNumChannels() < 2)
+        return false;
+
+    const auto* host = getPlayHead();
+
+    if (host == nullptr)
+        return false;
+
+    const auto position = host->getPosition();
+    return position.hasValue() && position->getIsPlaying();
+}
+
+void OrlaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages)
+{
+    juce::ScopedNoDenormals noDenormals;
+    midiMessages.clear();
+
+    if (! shouldPlay (buffer))
+    {
+        buffer.clear();
+        return;
+    }
+
+    renderTone (buffer);
+}
+
+void OrlaneAudioProcessor::renderTone (juce::AudioBuffer<float>& buffer)
+{
+    const auto sampleRate = currentSampleRate();
+    const auto tone = static_cast<double> (baseFreqValue->load());
+    const auto beat = static_cast<double> (binauralFreqValue->load());
+    const auto leftIncrement = tone * twoPi / sampleRate;
+    const auto rightIncrement = (tone + beat) * twoPi / sampleRate;
+
+    smoothedGain.setTargetValue (currentLevelGain());
+
+    auto* left = buffer.getWritePointer (0);
+    auto* right = buffer.getWritePointer (1);
+
+    for (int i = 0; i < buffer.getNumSamples(); ++i)
+    {
+        const auto gain = smoothedGain.getNextValue();
+        left[i] = static_cast<float> (std::sin (leftPhase)) * gain;
+        right[i] = static_cast<float> (std::sin (rightPhase)) * gain;
+
+        leftPhase += leftIncrement;
+        rightPhase += rightIncrement;
+
+        if (leftPhase >= twoPi)
+            leftPhase -= twoPi;
+
+        if (rightPhase >= twoPi)
+            rightPhase -= twoPi;
+    }
+}
+
+//==============================================================================
+void OrlaneAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    const auto state = parameters.copyState();
+
+    if (const auto xml = state.createXml())
+        copyXmlToBinary (*xml, destData);
+}
+
+void OrlaneAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    const auto xml = getXmlFromBinary (data, sizeInBytes);
+
+    if (xml != nullptr && xml->hasTagName (parameters.state.getType()))
+        parameters.replaceState (juce::ValueTree::fromXml (*xml));
+}
+
+//==============================================================================
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new OrlaneAudioProcessor();
+}

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+
+//==============================================================================
+/** One entry of the preset box: its name and the beat frequency it selects. */
+struct Preset
+{
+    const char* name;
+    float beatHz;
+};
+
+/** The index of a preset is the "preset" choice index and the preset box's item index. */
+inline constexpr std::array<Preset, 3> presetTable { {
+    { "Focus (Beta 20 Hz)", 20.0f },
+    { "Relaxation (Alpha 10 Hz)", 10.0f },
+    { "Meditation (Theta 6 Hz)", 6.0f },
+} };
+
+//==============================================================================
+/** Generates a binaural beat: a sine at the tone frequency on the left channel and
+    one at the tone plus the beat frequency on the right, scaled by a ramped level.
+*/
+class OrlaneAudioProcessor : public juce::AudioProcessor
+{
+public:
+    OrlaneAudioProcessor();
+    ~OrlaneAudioProcessor() override;
+
+    //==============================================================================
+    void prepareToPlay (double sampleRate, int maximumBlockSize) override;
+    void releaseResources() override;
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    using AudioProcessor::processBlock;
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages) override;
+
+    //==============================================================================
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override;
+
+    //==============================================================================
+    const juce::String getName() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+    bool isMidiEffect() const override;
+    double getTailLengthSeconds() const override;
+
+    //==============================================================================
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int index, const juce::String& newName) override;
+
+    //==============================================================================
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    //==============================================================================
+    static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
+
+    juce::AudioProcessorValueTreeState parameters;
+
+private:
+    //==============================================================================
+    bool shouldPlay (const juce::AudioBuffer<float>& buffer) const;
+    double currentSampleRate() const;
+    float currentLevelGain() const;
+    void renderTone (juce::AudioBuffer<float>& buffer);
+
+    std::atomic<float>* baseFreqValue = nullptr;
+    std::atomic<float>* binauralFreqValue = nullptr;
+    std::atomic<float>* levelDbValue = nullptr;
+
+    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> smoothedGain { 0.0f };
+    double leftPhase = 0.0;
+    double rightPhase = 0.0;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OrlaneAudioProcessor)
+};
