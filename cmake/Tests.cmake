@@ -26,11 +26,14 @@ gtest_discover_tests (kestrova_realtime_tests DISCOVERY_MODE PRE_TEST)
 # Host-level tests load the built Kestrova.vst3 through JUCE's VST3 hosting, as a DAW does.
 add_executable (kestrova_host_tests
     tests/test_main.cpp
-    tests/host_tests.cpp)
+    tests/host_tests.cpp
+    tests/module_factory_tests.cpp)
 target_include_directories (kestrova_host_tests PRIVATE tests)
-target_link_libraries (kestrova_host_tests PRIVATE KestrovaHosting KestrovaWarnings GTest::gtest)
+target_include_directories (kestrova_host_tests SYSTEM PRIVATE
+    "${JUCE_MODULES_DIR}/juce_audio_processors/format_types/VST3_SDK")
+target_link_libraries (kestrova_host_tests PRIVATE KestrovaHosting KestrovaWarnings GTest::gtest ${CMAKE_DL_LIBS})
 target_compile_definitions (kestrova_host_tests PRIVATE
-    KESTROVA_VST3_PATH="$<TARGET_PROPERTY:Kestrova_VST3,JUCE_PLUGIN_ARTEFACT_FILE>")
+    KESTROVA_VST3_PATH="$<TARGET_GENEX_EVAL:Kestrova_VST3,$<TARGET_PROPERTY:Kestrova_VST3,JUCE_PLUGIN_ARTEFACT_FILE>>")
 add_dependencies (kestrova_host_tests Kestrova_VST3)
 gtest_discover_tests (kestrova_host_tests DISCOVERY_MODE PRE_TEST)
 

@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Builds Kestrova in Release, installs Kestrova.vst3 into ~/.vst3 and renders a demo WAV
+# through the installed module.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/install-deps.sh
+
+build=build/release
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DKESTROVA_BUILD_TESTS=OFF
+cmake --build "$build" --parallel "$(nproc)" --target Kestrova_VST3 kestrova-render
+
+bundle="$build/Kestrova_artefacts/Release/VST3/Kestrova.vst3"
+mkdir -p "$HOME/.vst3"
+rm -rf "$HOME/.vst3/Kestrova.vst3"
+cp -R "$bundle" "$HOME/.vst3/"
+echo "Installed $HOME/.vst3/Kestrova.vst3"
+
+mkdir -p out
+"$build/kestrova-render" --plugin "$HOME/.vst3/Kestrova.vst3" --seconds 10 out/kestrova-demo.wav
