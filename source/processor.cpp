@@ -93,6 +93,7 @@ void OrlaneAudioProcessor::prepareToPlay (double sampleRate, int)
 {
     leftPhase = 0.0;
     rightPhase = 0.0;
+    playedLastBlock = false;
     smoothedGain.reset (sampleRate, gainRampSeconds);
     smoothedGain.setCurrentAndTargetValue (currentLevelGain());
 }
@@ -130,10 +131,24 @@ void OrlaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
     if (! shouldPlay (buffer))
     {
         buffer.clear();
+        playedLastBlock = false;
         return;
     }
 
+    updateGainTarget();
     renderTone (buffer);
+    playedLastBlock = true;
+}
+
+void OrlaneAudioProcessor::updateGainTarget()
+{
+    const auto gain = currentLevelGain();
+    const auto restoredWhileSilent = stateRestored.exchange (false) && ! playedLastBlock;
+
+    if (restoredWhileSilent)
+        smoothedGain.setCurrentAndTargetValue (gain);
+    else
+        smoothedGain.setTargetValue (gain);
 }
 
 void OrlaneAudioProcessor::renderTone (juce::AudioBuffer<float>& buffer)
@@ -143,8 +158,6 @@ void OrlaneAudioProcessor::renderTone (juce::AudioBuffer<float>& buffer)
     const auto beat = static_cast<double> (binauralFreqValue->load());
     const auto leftIncrement = tone * twoPi / sampleRate;
     const auto rightIncrement = (tone + beat) * twoPi / sampleRate;
-
-    smoothedGain.setTargetValue (currentLevelGain());
 
     auto* left = buffer.getWritePointer (0);
     auto* right = buffer.getWritePointer (1);
@@ -180,7 +193,10 @@ void OrlaneAudioProcessor::setStateInformation (const void* data, int sizeInByte
     const auto xml = getXmlFromBinary (data, sizeInBytes);
 
     if (xml != nullptr && xml->hasTagName (parameters.state.getType()))
+    {
         parameters.replaceState (juce::ValueTree::fromXml (*xml));
+        stateRestored = true;
+    }
 }
 
 //==============================================================================

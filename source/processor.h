@@ -69,6 +69,7 @@ private:
     bool shouldPlay (const juce::AudioBuffer<float>& buffer) const;
     double currentSampleRate() const;
     float currentLevelGain() const;
+    void updateGainTarget();
     void renderTone (juce::AudioBuffer<float>& buffer);
 
     std::atomic<float>* baseFreqValue = nullptr;
@@ -78,6 +79,11 @@ private:
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> smoothedGain { 0.0f };
     double leftPhase = 0.0;
     double rightPhase = 0.0;
+
+    // Hosts often activate a plug-in before they restore its state; a restore that lands while
+    // nothing plays must not make the next played block glide in from the level it replaced.
+    std::atomic<bool> stateRestored { false };
+    bool playedLastBlock = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OrlaneAudioProcessor)
 };
