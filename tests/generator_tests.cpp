@@ -68,7 +68,14 @@ INSTANTIATE_TEST_SUITE_P (Generator,
                                            FrequencyCase { 44100.0, 200.0f, 20.0f },
                                            FrequencyCase { 44100.0, 100.0f, 0.5f },
                                            FrequencyCase { 48000.0, 500.0f, 40.0f },
-                                           FrequencyCase { 96000.0, 333.0f, 7.5f }));
+                                           FrequencyCase { 96000.0, 333.0f, 7.5f }),
+                          [] (const testing::TestParamInfo<FrequencyCase>& param)
+                          {
+                              const auto& c = param.param;
+                              return (juce::String ((int) c.sampleRate) + "Hz_tone" + juce::String ((int) c.tone) + "_beat"
+                                      + juce::String (juce::roundToInt (c.beat * 10.0f)) + "tenths")
+                                  .toStdString();
+                          });
 
 TEST (Generator, SamplesFollowTheIdealSineAtTheDefaults)
 {
