@@ -3,6 +3,16 @@
 find_package (GTest REQUIRED)
 include (GoogleTest)
 
+# A test binary that opens the built Kestrova.vst3 as a host does, through JUCE or directly.
+function (kestrova_test_loads_module target)
+    target_include_directories (${target} PRIVATE tests)
+    target_include_directories (${target} SYSTEM PRIVATE "${JUCE_MODULES_DIR}/juce_audio_processors/format_types/VST3_SDK")
+    target_compile_definitions (${target} PRIVATE
+        KESTROVA_VST3_PATH="$<TARGET_GENEX_EVAL:Kestrova_VST3,$<TARGET_PROPERTY:Kestrova_VST3,JUCE_PLUGIN_ARTEFACT_FILE>>")
+    target_link_libraries (${target} PRIVATE ${CMAKE_DL_LIBS})
+    add_dependencies (${target} Kestrova_VST3)
+endfunction()
+
 # Processor-level tests link the shared code and drive the processor directly.
 add_executable (kestrova_tests
     tests/test_main.cpp
@@ -13,28 +23,26 @@ target_link_libraries (kestrova_tests PRIVATE KestrovaShared KestrovaWarnings GT
 gtest_discover_tests (kestrova_tests DISCOVERY_MODE PRE_TEST)
 
 # The real-time checks replace the allocator and the mutex functions of the whole process,
-# so they get a binary of their own.
-add_executable (kestrova_realtime_tests
-    tests/test_main.cpp
-    tests/realtime_guard.cpp
-    tests/realtime_tests.cpp)
-target_include_directories (kestrova_realtime_tests PRIVATE tests)
-target_link_libraries (kestrova_realtime_tests PRIVATE KestrovaShared KestrovaWarnings GTest::gtest)
-set_target_properties (kestrova_realtime_tests PROPERTIES ENABLE_EXPORTS ON)
-gtest_discover_tests (kestrova_realtime_tests DISCOVERY_MODE PRE_TEST)
+# so they get a binary of their own, and no sanitizer build (sanitizers replace them too).
+if (NOT KESTROVA_SANITIZE)
+    add_executable (kestrova_realtime_tests
+        tests/test_main.cpp
+        tests/realtime_guard.cpp
+        tests/realtime_tests.cpp
+        tests/realtime_module_tests.cpp)
+    kestrova_test_loads_module (kestrova_realtime_tests)
+    target_link_libraries (kestrova_realtime_tests PRIVATE KestrovaShared KestrovaWarnings GTest::gtest)
+    set_target_properties (kestrova_realtime_tests PROPERTIES ENABLE_EXPORTS ON)
+    gtest_discover_tests (kestrova_realtime_tests DISCOVERY_MODE PRE_TEST)
+endif()
 
 # Host-level tests load the built Kestrova.vst3 through JUCE's VST3 hosting, as a DAW does.
 add_executable (kestrova_host_tests
     tests/test_main.cpp
     tests/host_tests.cpp
     tests/module_factory_tests.cpp)
-target_include_directories (kestrova_host_tests PRIVATE tests)
-target_include_directories (kestrova_host_tests SYSTEM PRIVATE
-    "${JUCE_MODULES_DIR}/juce_audio_processors/format_types/VST3_SDK")
-target_link_libraries (kestrova_host_tests PRIVATE KestrovaHosting KestrovaWarnings GTest::gtest ${CMAKE_DL_LIBS})
-target_compile_definitions (kestrova_host_tests PRIVATE
-    KESTROVA_VST3_PATH="$<TARGET_GENEX_EVAL:Kestrova_VST3,$<TARGET_PROPERTY:Kestrova_VST3,JUCE_PLUGIN_ARTEFACT_FILE>>")
-add_dependencies (kestrova_host_tests Kestrova_VST3)
+kestrova_test_loads_module (kestrova_host_tests)
+target_link_libraries (kestrova_host_tests PRIVATE KestrovaHosting KestrovaWarnings GTest::gtest)
 gtest_discover_tests (kestrova_host_tests DISCOVERY_MODE PRE_TEST)
 
 # Every project file must be formatted as .clang-format says.

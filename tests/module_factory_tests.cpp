@@ -1,13 +1,10 @@
 // What a VST3 host reads straight from the module's factory: vendor, classes and buses.
 
-#include "module_path.h"
+#include "vst3_module.h"
 
 #include <gtest/gtest.h>
-#include <pluginterfaces/base/ipluginbase.h>
 #include <pluginterfaces/vst/ivstcomponent.h>
 #include <pluginterfaces/vst/vsttypes.h>
-
-#include <dlfcn.h>
 
 using namespace Steinberg;
 
@@ -23,45 +20,13 @@ std::string narrow (const Vst::TChar* text)
     return result;
 }
 
-/** The module's shared library, opened as a host opens it, and its plug-in factory. */
 class ModuleFactory : public testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        const auto library = builtModule().getChildFile ("Contents/x86_64-linux/Kestrova.so");
-        handle = dlopen (library.getFullPathName().toRawUTF8(), RTLD_NOW | RTLD_LOCAL);
-        ASSERT_NE (handle, nullptr) << dlerror();
+    void SetUp() override { ASSERT_NE (module.factory, nullptr) << module.error; }
 
-        using EntryFunction = bool (*) (void*);
-        auto moduleEntry = reinterpret_cast<EntryFunction> (dlsym (handle, "ModuleEntry"));
-        auto getFactory = reinterpret_cast<GetFactoryProc> (dlsym (handle, "GetPluginFactory"));
-        ASSERT_NE (moduleEntry, nullptr);
-        ASSERT_NE (getFactory, nullptr);
-        ASSERT_TRUE (moduleEntry (handle));
-
-        factory = getFactory();
-        ASSERT_NE (factory, nullptr);
-    }
-
-    void TearDown() override
-    {
-        if (factory != nullptr)
-            factory->release();
-
-        if (handle != nullptr)
-        {
-            using ExitFunction = bool (*)();
-
-            if (auto moduleExit = reinterpret_cast<ExitFunction> (dlsym (handle, "ModuleExit")))
-                moduleExit();
-
-            dlclose (handle);
-        }
-    }
-
-    void* handle = nullptr;
-    IPluginFactory* factory = nullptr;
+    Vst3Module module;
+    IPluginFactory* factory = module.factory;
 };
 
 TEST_F (ModuleFactory, FactoryNamesTheVendor)
@@ -105,11 +70,8 @@ TEST_F (ModuleFactory, TwoClassesComponentAndController)
 
 TEST_F (ModuleFactory, ComponentHasOneStereoOutputAndAMidiInput)
 {
-    PClassInfo info;
-    ASSERT_EQ (factory->getClassInfo (0, &info), kResultOk);
-
-    Vst::IComponent* component = nullptr;
-    ASSERT_EQ (factory->createInstance (info.cid, Vst::IComponent_iid, reinterpret_cast<void**> (&component)), kResultOk);
+    auto* component = module.create<Vst::IComponent> (0, Vst::IComponent_iid);
+    ASSERT_NE (component, nullptr);
     ASSERT_EQ (component->initialize (nullptr), kResultOk);
 
     EXPECT_EQ (component->getBusCount (Vst::kAudio, Vst::kInput), 0);
