@@ -17,8 +17,11 @@ endfunction()
 add_executable (kestrova_tests
     tests/test_main.cpp
     tests/parameter_tests.cpp
-    tests/generator_tests.cpp)
+    tests/generator_tests.cpp
+    tests/odd_host_tests.cpp
+    tests/stress_tests.cpp)
 target_include_directories (kestrova_tests PRIVATE tests analysis)
+target_compile_definitions (kestrova_tests PRIVATE KESTROVA_SANITIZED=$<BOOL:${KESTROVA_SANITIZE}>)
 target_link_libraries (kestrova_tests PRIVATE KestrovaShared KestrovaWarnings GTest::gtest)
 gtest_discover_tests (kestrova_tests DISCOVERY_MODE PRE_TEST)
 
@@ -40,6 +43,7 @@ endif()
 add_executable (kestrova_host_tests
     tests/test_main.cpp
     tests/host_tests.cpp
+    tests/host_instances_tests.cpp
     tests/module_factory_tests.cpp)
 kestrova_test_loads_module (kestrova_host_tests)
 target_link_libraries (kestrova_host_tests PRIVATE KestrovaHosting KestrovaWarnings GTest::gtest)

@@ -1,14 +1,21 @@
 #!/usr/bin/env bash
-# Builds Kestrova and runs the whole test suite. Window tests run under Xvfb when no
-# display is available.
-set -euo pipefail
+# Builds Kestrova and runs the whole test suite: the normal build, then the whole suite again
+# under AddressSanitizer + UndefinedBehaviorSanitizer and under ThreadSanitizer. Window tests
+# run under Xvfb when no display is available.
+#
+#   KESTROVA_SUITES="normal asan tsan"   which suites to run (default: all three)
+#   extra arguments                      passed to ctest (for example -R Generator)
+set -uo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/install-deps.sh
+scripts/install-deps.sh || exit 1
 
-build=build/tests
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release
-cmake --build "$build" --parallel "$(nproc)"
+suites=${KESTROVA_SUITES:-normal asan tsan}
+supp="$PWD/tests/sanitizers"
+export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:detect_stack_use_after_return=1"
+export LSAN_OPTIONS="suppressions=$supp/lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$supp/ubsan.supp"
+export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$supp/tsan.supp"
 
 if [ -z "${DISPLAY:-}" ]; then
     display=":$((90 + RANDOM % 100))"
@@ -22,4 +29,30 @@ if [ -z "${DISPLAY:-}" ]; then
     done
 fi
 
-ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)" "$@"
+run_suite() {
+    local name=$1 build=$2 type=$3 sanitize=$4
+    shift 4
+    echo "=== $name: configure and build ($build)"
+    cmake -S . -B "$build" -DCMAKE_BUILD_TYPE="$type" -DKESTROVA_SANITIZE="$sanitize" >/dev/null \
+        && cmake --build "$build" --parallel "$(nproc)" \
+        && echo "=== $name: tests" \
+        && ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)" "$@"
+}
+
+failed=()
+for suite in $suites; do
+    case $suite in
+        normal) run_suite normal build/tests Release "" "$@" || failed+=(normal) ;;
+        asan) run_suite asan build/asan RelWithDebInfo "address,undefined" "$@" || failed+=(asan) ;;
+        tsan) run_suite tsan build/tsan RelWithDebInfo "thread" "$@" || failed+=(tsan) ;;
+        *) echo "unknown suite: $suite"; failed+=("$suite") ;;
+    esac
+done
+
+echo
+if [ ${#failed[@]} -eq 0 ]; then
+    echo "All suites passed: $suites"
+else
+    echo "Suites failed: ${failed[*]}"
+    exit 1
+fi
