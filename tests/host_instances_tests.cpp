@@ -25,7 +25,7 @@ TEST (ManyInstances, EachPlaysItsOwnFrequenciesAndLevel)
 {
     constexpr int numInstances = 32, numThreads = 4, blockSize = 256;
     constexpr double sampleRate = 48000.0;
-    const int numSamples = (int) sampleRate;
+    constexpr int numSamples = 188 * blockSize; // about a second
 
     std::vector<std::unique_ptr<juce::AudioPluginInstance>> instances;
     std::vector<plugin_host::Transport> transports (numInstances);
