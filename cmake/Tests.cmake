@@ -7,7 +7,8 @@ include (GoogleTest)
 add_executable (kestrova_tests
     tests/test_main.cpp
     tests/parameter_tests.cpp
-    tests/generator_tests.cpp)
+    tests/generator_tests.cpp
+    tests/sine_kernel_tests.cpp)
 target_include_directories (kestrova_tests PRIVATE tests analysis)
 target_link_libraries (kestrova_tests PRIVATE KestrovaShared KestrovaWarnings GTest::gtest)
 gtest_discover_tests (kestrova_tests DISCOVERY_MODE PRE_TEST)
