@@ -4,7 +4,8 @@
 sin(r) = r + r^3 P(r^2) on [-pi/2, pi/2], P of degree 7. With s = r^2, P approximates
 g(s) = (sin r - r) / r^3 on [0, (pi/2)^2], and the weight w(s) = r^3 / sin r turns P's error into
 the relative error of sin. A Remez exchange finds the P whose weighted error equioscillates.
-Prints the coefficients, lowest first, rounded to double, and the relative error before rounding.
+Prints the coefficients, lowest first, rounded to double, and the relative error of sin before
+and after the rounding.
 """
 from mpmath import mp, mpf, cos, lu_solve, matrix, pi, sin, sqrt
 
@@ -23,7 +24,7 @@ def g(s):
 
 def w(s):
     if s == 0:
-        return mpf(1)
+        return mpf(0)
     r = sqrt(s)
     return r**3 / sin(r)
 
@@ -62,7 +63,7 @@ def extremum(c, lo, hi):
 
 def next_reference(c):
     """The largest |error| between consecutive sign changes, one point per run."""
-    grid = [END * i / 4000 for i in range(4001)]
+    grid = [END * i / 4000 for i in range(1, 4001)]
     values = [error(c, s) for s in grid]
     runs = [[0]]
     for i in range(1, len(grid)):
@@ -75,7 +76,8 @@ def next_reference(c):
     return [extremum(c, grid[max(i - 1, 0)], grid[min(i + 1, len(grid) - 1)]) for i in peaks]
 
 
-reference = [END * (1 - cos(pi * i / TERMS)) / 2 for i in range(TERMS + 1)]
+# Chebyshev nodes as the first reference; none at s = 0, where the weight vanishes.
+reference = [END * (1 - cos(pi * (i + mpf(0.5)) / (TERMS + 1))) / 2 for i in range(TERMS + 1)]
 for _ in range(50):
     c, levelled = solve(reference)
     reference = next_reference(c)
@@ -83,6 +85,9 @@ for _ in range(50):
     if largest - levelled < levelled * mpf("1e-12"):
         break
 
-for k, coefficient in enumerate(c):
+rounded = [mpf(float(coefficient)) for coefficient in c]
+rounded_error = max(abs(error(rounded, END * i / 4000)) for i in range(4001))
+
+for k, coefficient in enumerate(rounded):
     print(f"p{k} = {float(coefficient)!r}")
-print(f"relative error of sin: {mp.nstr(largest, 3)}")
+print(f"relative error of sin: {mp.nstr(largest, 3)}, {mp.nstr(rounded_error, 3)} once rounded to double")

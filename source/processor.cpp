@@ -175,23 +175,33 @@ void OrlaneAudioProcessor::renderTone (juce::AudioBuffer<float>& buffer)
 
 // The phases form one serial chain of additions and wraps, and every sample depends on the
 // exact phase values, so this pass stays sample by sample; only the sines are vectorised.
+// The smoother is stepped as a local copy so that its ramp stays in registers: written through
+// member storage, each step would wait for the previous store.
 void OrlaneAudioProcessor::stepPhasesAndGain (double leftIncrement, double rightIncrement, int numFrames)
 {
+    auto gain = smoothedGain;
+    auto left = leftPhase;
+    auto right = rightPhase;
+
     for (int i = 0; i < numFrames; ++i)
     {
-        chunkGains[(size_t) i] = smoothedGain.getNextValue();
-        leftPhases[(size_t) i] = leftPhase;
-        rightPhases[(size_t) i] = rightPhase;
+        chunkGains[(size_t) i] = gain.getNextValue();
+        leftPhases[(size_t) i] = left;
+        rightPhases[(size_t) i] = right;
 
-        leftPhase += leftIncrement;
-        rightPhase += rightIncrement;
+        left += leftIncrement;
+        right += rightIncrement;
 
-        if (leftPhase >= twoPi)
-            leftPhase -= twoPi;
+        if (left >= twoPi)
+            left -= twoPi;
 
-        if (rightPhase >= twoPi)
-            rightPhase -= twoPi;
+        if (right >= twoPi)
+            right -= twoPi;
     }
+
+    smoothedGain = gain;
+    leftPhase = left;
+    rightPhase = right;
 }
 
 //==============================================================================

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -7,14 +8,15 @@
 /** The generator's sine kernel: float (sin (phase)) * gain over a block, written so that a
     compiler vectorises the loop, and compiled once per instruction set (sine_kernel.cpp).
 
-    sine() is sin(x) in double precision without branches, for |x| < 32 pi; the generator only
+    sine() is sin(x) in double precision without branches, for |x| <= 2 pi; the generator only
     gives it phases in [0, 2 pi).
 
     Range reduction: k = x / pi rounded to the nearest integer, r = x - k pi, so that
-    sin(x) = (-1)^k sin(r) with |r| <= pi / 2. pi is split into three parts of 48, 47 and
-    53 bits (together pi to 1.5e-48). k times either of the first two is exact for |k| < 32,
-    and x - k piHigh is exact by Sterbenz's lemma, so r keeps its full relative precision even
-    where x lies next to pi or 2 pi and the sine is tiny.
+    sin(x) = (-1)^k sin(r) with |r| <= pi / 2. pi is split into piHigh, the double nearest pi,
+    and piLow, the double nearest the rest; together they are pi to 3e-33. For |k| <= 2 both
+    products k piHigh and k piLow are exact and x - k piHigh is exact by Sterbenz's lemma, so
+    r is rounded once. Even for the doubles closest to pi and 2 pi, where r is smallest
+    (1.2e-16), r keeps a relative precision of 2.4e-17.
 
     k is rounded by adding 1.5 * 2^52 to x / pi: the sum has no fraction bits left, so it holds
     k rounded to nearest and its lowest mantissa bit is the parity of k, which becomes the sign
@@ -22,13 +24,14 @@
 
     Polynomial: sin(r) = r + r^3 P(r^2) with P of degree 7 (an odd polynomial of degree 17).
     P is the minimax polynomial for the relative error of sin on [-pi/2, pi/2], found by a Remez
-    exchange in 60-digit arithmetic (scripts/sine_coefficients.py): its error is 7.4e-20,
-    far below half a double ulp (1.1e-16), so the result is within about 2 ulp of sin(x), all
-    from rounding in the evaluation. Narrowed to float it almost always equals
-    float (std::sin (x)).
+    exchange in 60-digit arithmetic (scripts/sine_coefficients.py): its error is 2.8e-19, and
+    5.2e-18 with the coefficients rounded to double, far below half a double ulp (1.1e-16). The
+    result is within 2 ulp of sin(x), nearly all of it from rounding in the evaluation. Narrowed
+    to float it almost always equals float (std::sin (x)).
 
-    With fused = true the multiply-adds are single FMA instructions; both variants compute the
-    same reduction for the generator's phases and differ only in the last bits of the polynomial.
+    With fused = true the multiply-adds are single FMA instructions. For a given k the reduction
+    gives the same r either way, as its products are exact; the polynomial may differ in the
+    last bits.
 */
 #if defined(_MSC_VER) && ! defined(__clang__)
 #define KESTROVA_SINE_INLINE __forceinline
@@ -37,7 +40,7 @@
 #endif
 
 // The AVX2 and AVX-512 copies are built with GCC's or Clang's per-function target attributes.
-#if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define KESTROVA_SINE_KERNEL_X86 1
 #else
 #define KESTROVA_SINE_KERNEL_X86 0
@@ -45,22 +48,24 @@
 
 namespace sine_kernel
 {
+// The rounding of k needs each double operation rounded to double, not held in x87 registers.
+static_assert (FLT_EVAL_METHOD == 0, "the sine kernel needs SSE2 double arithmetic");
+
 namespace detail
 {
 constexpr double inversePi = 0x1.45f306dc9c883p-2;
-constexpr double piHigh = 0x1.921fb54442d20p+1;
-constexpr double piMid = -0x1.ee59d9cceba40p-49;
-constexpr double piLow = 0x1.b839a252049c1p-103;
+constexpr double piHigh = 0x1.921fb54442d18p+1;
+constexpr double piLow = 0x1.1a62633145c07p-53;
 constexpr double roundingBias = 0x1.8p52;
 
-constexpr double p0 = -0.16666666666666655;
-constexpr double p1 = 0.008333333333332553;
-constexpr double p2 = -0.00019841269841057134;
-constexpr double p3 = 2.755731919218369e-06;
-constexpr double p4 = -2.5052105521825436e-08;
-constexpr double p5 = 1.6058884303089726e-10;
-constexpr double p6 = -7.641774824438818e-13;
-constexpr double p7 = 2.7100885437354194e-15;
+constexpr double p0 = -0.16666666666666666;
+constexpr double p1 = 0.008333333333333194;
+constexpr double p2 = -0.00019841269841209218;
+constexpr double p3 = 2.755731921113729e-06;
+constexpr double p4 = -2.5052106872803497e-08;
+constexpr double p5 = 1.6058939705952918e-10;
+constexpr double p6 = -7.642991490646144e-13;
+constexpr double p7 = 2.7211749756226107e-15;
 
 template <bool fused>
 KESTROVA_SINE_INLINE double multiplyAdd (double a, double b, double c)
@@ -91,11 +96,11 @@ KESTROVA_SINE_INLINE double sine (double x)
 {
     using namespace detail;
 
-    const auto biased = x * inversePi + roundingBias;
+    const auto biased = multiplyAdd<fused> (x, inversePi, roundingBias);
     const auto k = biased - roundingBias;
     const auto signOfK = bitsOf (biased) << 63;
 
-    const auto r = multiplyAdd<fused> (-k, piLow, (x - k * piHigh) - k * piMid);
+    const auto r = multiplyAdd<fused> (-k, piLow, multiplyAdd<fused> (-k, piHigh, x));
     const auto r2 = r * r;
 
     auto p = multiplyAdd<fused> (p7, r2, p6);

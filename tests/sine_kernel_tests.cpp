@@ -69,6 +69,33 @@ std::vector<Path> supportedPaths()
     return paths;
 }
 
+/** The 64 doubles on either side of each multiple of pi/2 in [0, 2pi), where the range reduction
+    changes its multiple of pi or the sine is tiny.
+*/
+std::vector<double> phasesNextToQuarterTurns()
+{
+    std::vector<double> phases { 0.0 };
+
+    for (int quarter = 0; quarter <= 4; ++quarter)
+    {
+        auto below = quarter * twoPi / 4.0, above = below;
+
+        for (int step = 0; step < 64; ++step)
+        {
+            below = std::nextafter (below, -1.0);
+            above = std::nextafter (above, 10.0);
+
+            if (below >= 0.0)
+                phases.push_back (below);
+
+            if (above < twoPi)
+                phases.push_back (above);
+        }
+    }
+
+    return phases;
+}
+
 /** Makes the generator use one path while in scope. */
 struct ScopedPath
 {
@@ -83,11 +110,15 @@ TEST (SineKernel, DoublesStayWithinTwoUlpsOfTheTrueSine)
 {
     std::mt19937_64 random (20240611);
     std::uniform_real_distribution<double> phase (0.0, twoPi);
-    double worst[2] = {};
+    auto phases = phasesNextToQuarterTurns();
 
     for (int i = 0; i < 1'000'000; ++i)
+        phases.push_back (phase (random));
+
+    double worst[2] = {};
+
+    for (auto x : phases)
     {
-        const auto x = phase (random);
         const auto truth = std::sin ((long double) x);
         const auto ulp = std::nextafter (std::abs ((double) truth), 2.0) - std::abs ((double) truth);
         const double results[2] = { sine_kernel::sine<false> (x), sine_kernel::sine<true> (x) };
@@ -102,27 +133,10 @@ TEST (SineKernel, DoublesStayWithinTwoUlpsOfTheTrueSine)
 
 TEST (SineKernel, EveryPathMatchesStdSinAcrossAFullTurn)
 {
-    // An even grid over [0, 2pi) plus the phases next to each multiple of pi/2, where the range
-    // reduction changes its multiple of pi or the sine is tiny.
-    std::vector<double> phases;
+    auto phases = phasesNextToQuarterTurns();
 
     for (int i = 0; i < 4'000'000; ++i)
         phases.push_back (twoPi * i / 4'000'000.0);
-
-    for (int quarter = 0; quarter <= 4; ++quarter)
-    {
-        auto below = quarter * twoPi / 4.0, above = below;
-
-        for (int step = 0; step < 64; ++step)
-        {
-            below = std::nextafter (below, 0.0);
-            above = std::nextafter (above, 10.0);
-            phases.push_back (below);
-
-            if (above < twoPi)
-                phases.push_back (above);
-        }
-    }
 
     std::mt19937 random (7);
     std::uniform_real_distribution<float> gain (0.001f, 1.0f);
@@ -190,6 +204,15 @@ struct ToneCase
     double sampleRate;
     float tone, beat;
 };
+
+/** For example "Left100Right100_5At44100". */
+std::string caseName (const ToneCase& c)
+{
+    const auto hertz = [] (double frequency)
+    { return juce::String (frequency, frequency == std::floor (frequency) ? 0 : 1).replaceCharacter ('.', '_').toStdString(); };
+
+    return "Left" + hertz (c.tone) + "Right" + hertz ((double) c.tone + (double) c.beat) + "At" + hertz (c.sampleRate);
+}
 
 class ProcessorOnEveryPath : public testing::TestWithParam<ToneCase>
 {
@@ -260,5 +283,7 @@ INSTANTIATE_TEST_SUITE_P (SineKernel,
                           ProcessorOnEveryPath,
                           testing::Values (ToneCase { 48000.0, 200.0f, 20.0f },
                                            ToneCase { 44100.0, 100.0f, 0.5f },
-                                           ToneCase { 96000.0, 500.0f, 40.0f }));
+                                           ToneCase { 96000.0, 500.0f, 40.0f }),
+                          [] (const testing::TestParamInfo<ToneCase>& param)
+                          { return caseName (param.param); });
 } // namespace
