@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <iomanip>
@@ -108,7 +109,9 @@ void openAndCloseEditor (benchmark::State& state)
 }
 
 //==============================================================================
-/** Prints the usual table, then ns per frame of each variant and its speed-up over std::sin. */
+/** Prints the usual table, then ns per frame of each variant and its speed-up over std::sin, as
+    the median and as the best of the repetitions (the least disturbed by other processes).
+*/
 class SummaryReporter : public benchmark::ConsoleReporter
 {
 public:
@@ -118,11 +121,10 @@ public:
 
         for (const auto& run : runs)
         {
-            const auto isMedian = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-            const auto key = run.run_name.function_name + "/" + run.run_name.args;
+            const auto& name = run.run_name;
 
-            if (run.run_name.function_name.rfind ("processBlock/", 0) == 0 && (isMedian || nsPerFrame.count (key) == 0))
-                nsPerFrame[key] = run.GetAdjustedCPUTime() / std::stod (run.run_name.args);
+            if (run.run_type == Run::RT_Aggregate && name.function_name.rfind ("processBlock/", 0) == 0)
+                nsPerFrame[run.aggregate_name][name.function_name + "/" + name.args] = run.GetAdjustedCPUTime() / std::stod (name.args);
         }
     }
 
@@ -134,31 +136,43 @@ public:
             return;
 
         auto& out = GetOutputStream();
-        out << "\nprocessBlock, ns per stereo frame (median of 5), and how many times faster than std::sin\n"
-            << "The generator ships with the fastest path this CPU runs: " << sine_kernel::nameOf (sine_kernel::fastestPath()) << "\n\n"
-            << std::left << std::setw (8) << "block" << std::setw (9) << "level";
+        out << "\nprocessBlock: ns per stereo frame of CPU time, and how many times faster than std::sin\n"
+            << "The generator ships with the fastest path this CPU runs: " << sine_kernel::nameOf (sine_kernel::fastestPath()) << "\n";
+
+        for (const auto* statistic : { "median", "min" })
+            printTable (out, statistic);
+    }
+
+private:
+    void printTable (std::ostream& out, const std::string& statistic)
+    {
+        out << "\n"
+            << std::left << std::setw (8) << statistic << std::setw (9) << "level";
 
         for (const auto& variant : variants())
             out << std::setw (18) << variant.name;
 
-        out << "\n"
-            << std::fixed << std::setprecision (2);
+        out << "\n";
 
         for (const auto* level : { "steady", "ramping" })
             for (auto blockSize : blockSizes)
-                printRow (out, level, blockSize);
+                printRow (out, statistic, level, blockSize);
     }
 
-private:
-    void printRow (std::ostream& out, const std::string& level, int blockSize)
+    void printRow (std::ostream& out, const std::string& statistic, const std::string& level, int blockSize)
     {
+        const auto& values = nsPerFrame[statistic];
         const auto lookUp = [&] (const Variant& variant)
         {
-            const auto found = nsPerFrame.find ("processBlock/" + variant.name + "/" + level + "/" + std::to_string (blockSize));
-            return found == nsPerFrame.end() ? 0.0 : found->second;
+            const auto found = values.find ("processBlock/" + variant.name + "/" + level + "/" + std::to_string (blockSize));
+            return found == values.end() ? 0.0 : found->second;
         };
 
         const auto reference = lookUp (variants().back());
+
+        if (reference == 0.0)
+            return; // filtered out
+
         out << std::setw (8) << blockSize << std::setw (9) << level;
 
         for (const auto& variant : variants())
@@ -175,7 +189,7 @@ private:
         out << "\n";
     }
 
-    std::map<std::string, double> nsPerFrame;
+    std::map<std::string, std::map<std::string, double>> nsPerFrame; // statistic -> benchmark -> ns
 };
 
 void registerBenchmarks()
@@ -192,6 +206,8 @@ void registerBenchmarks()
                 benchmark->Arg (blockSize);
 
             benchmark->Repetitions (5)->ReportAggregatesOnly()->Unit (benchmark::kNanosecond);
+            benchmark->ComputeStatistics ("min", [] (const std::vector<double>& times)
+                                          { return *std::min_element (times.begin(), times.end()); });
         }
     }
 
