@@ -36,6 +36,7 @@ endif()
 if (CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     set_property (SOURCE source/sine_kernel.cpp APPEND PROPERTY COMPILE_OPTIONS -ftree-vectorize -fvect-cost-model=dynamic)
 endif()
+
 # JUCE's headers are not held to the product's warning flags.
 target_include_directories (Kestrova SYSTEM PRIVATE "${JUCE_MODULES_DIR}")
 
