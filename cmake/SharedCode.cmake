@@ -27,6 +27,18 @@ target_link_libraries (Kestrova
 # JUCE's own sources compile into this target too; the warnings apply to the product's files only.
 get_target_property (kestrova_own_sources Kestrova SOURCES)
 set_source_files_properties (${kestrova_own_sources} PROPERTIES COMPILE_OPTIONS "${KESTROVA_WARNING_FLAGS}")
+
+# The sine kernel is written to be auto-vectorised, with its multiply-adds fused only where the
+# code asks for it, so every build of a path computes the same samples. GCC vectorises a loop of
+# unknown length only with the dynamic cost model, which -O2 does not use.
+if (CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+    set_property (SOURCE source/sine_kernel.cpp APPEND PROPERTY COMPILE_OPTIONS -ffp-contract=off)
+endif()
+
+if (CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    set_property (SOURCE source/sine_kernel.cpp APPEND PROPERTY COMPILE_OPTIONS -ftree-vectorize -fvect-cost-model=dynamic)
+endif()
+
 # JUCE's headers are not held to the product's warning flags.
 target_include_directories (Kestrova SYSTEM PRIVATE "${JUCE_MODULES_DIR}")
 

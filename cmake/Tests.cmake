@@ -19,7 +19,8 @@ add_executable (kestrova_tests
     tests/parameter_tests.cpp
     tests/generator_tests.cpp
     tests/odd_host_tests.cpp
-    tests/stress_tests.cpp)
+    tests/stress_tests.cpp
+    tests/sine_kernel_tests.cpp)
 target_include_directories (kestrova_tests PRIVATE tests analysis)
 target_compile_definitions (kestrova_tests PRIVATE KESTROVA_SANITIZED=$<BOOL:${KESTROVA_SANITIZE}>)
 target_link_libraries (kestrova_tests PRIVATE KestrovaShared KestrovaWarnings GTest::gtest)

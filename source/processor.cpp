@@ -1,5 +1,7 @@
 #include "processor.h"
 
+#include "sine_kernel.h"
+
 namespace
 {
 constexpr double twoPi = 6.283185307179586;
@@ -162,21 +164,44 @@ void OrlaneAudioProcessor::renderTone (juce::AudioBuffer<float>& buffer)
     auto* left = buffer.getWritePointer (0);
     auto* right = buffer.getWritePointer (1);
 
-    for (int i = 0; i < buffer.getNumSamples(); ++i)
+    for (int start = 0; start < buffer.getNumSamples(); start += chunkFrames)
     {
-        const auto gain = smoothedGain.getNextValue();
-        left[i] = static_cast<float> (std::sin (leftPhase)) * gain;
-        right[i] = static_cast<float> (std::sin (rightPhase)) * gain;
-
-        leftPhase += leftIncrement;
-        rightPhase += rightIncrement;
-
-        if (leftPhase >= twoPi)
-            leftPhase -= twoPi;
-
-        if (rightPhase >= twoPi)
-            rightPhase -= twoPi;
+        const auto numFrames = std::min (chunkFrames, buffer.getNumSamples() - start);
+        stepPhasesAndGain (leftIncrement, rightIncrement, numFrames);
+        sine_kernel::fillSines (leftPhases.data(), chunkGains.data(), left + start, numFrames);
+        sine_kernel::fillSines (rightPhases.data(), chunkGains.data(), right + start, numFrames);
     }
+}
+
+// The phases form one serial chain of additions and wraps, and every sample depends on the
+// exact phase values, so this pass stays sample by sample; only the sines are vectorised.
+// The smoother is stepped as a local copy so that its ramp stays in registers: written through
+// member storage, each step would wait for the previous store.
+void OrlaneAudioProcessor::stepPhasesAndGain (double leftIncrement, double rightIncrement, int numFrames)
+{
+    auto gain = smoothedGain;
+    auto left = leftPhase;
+    auto right = rightPhase;
+
+    for (int i = 0; i < numFrames; ++i)
+    {
+        chunkGains[(size_t) i] = gain.getNextValue();
+        leftPhases[(size_t) i] = left;
+        rightPhases[(size_t) i] = right;
+
+        left += leftIncrement;
+        right += rightIncrement;
+
+        if (left >= twoPi)
+            left -= twoPi;
+
+        if (right >= twoPi)
+            right -= twoPi;
+    }
+
+    smoothedGain = gain;
+    leftPhase = left;
+    rightPhase = right;
 }
 
 //==============================================================================

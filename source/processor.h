@@ -71,6 +71,7 @@ private:
     float currentLevelGain() const;
     void updateGainTarget();
     void renderTone (juce::AudioBuffer<float>& buffer);
+    void stepPhasesAndGain (double leftIncrement, double rightIncrement, int numFrames);
 
     std::atomic<float>* baseFreqValue = nullptr;
     std::atomic<float>* binauralFreqValue = nullptr;
@@ -79,6 +80,14 @@ private:
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> smoothedGain { 0.0f };
     double leftPhase = 0.0;
     double rightPhase = 0.0;
+
+    // renderTone works in chunks: a serial pass steps the phases and the gain one frame at a
+    // time into these arrays, then the vectorised sine kernel turns them into samples. Fixed
+    // size, so a block of any length renders without allocating, prepared or not.
+    static constexpr int chunkFrames = 512;
+    std::array<double, chunkFrames> leftPhases {};
+    std::array<double, chunkFrames> rightPhases {};
+    std::array<float, chunkFrames> chunkGains {};
 
     // Hosts often activate a plug-in before they restore its state; a restore that lands while
     // nothing plays must not make the next played block glide in from the level it replaced.

@@ -1,0 +1,289 @@
+// The vectorised sine paths against std::sin: the kernel alone, and the processor's output on each
+// path against the straightforward generator that calls std::sin per sample.
+
+#include "processor_fixture.h"
+#include "sine_kernel.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <random>
+
+namespace
+{
+constexpr double twoPi = 6.283185307179586;
+
+using sine_kernel::Path;
+
+/** Distance in float ulps; 0 for equal values, 1 for neighbours (also across zero). */
+std::int64_t ulpDistance (float a, float b)
+{
+    const auto ordered = [] (float x)
+    {
+        std::int32_t bits;
+        std::memcpy (&bits, &x, sizeof (bits));
+        return bits < 0 ? std::int64_t { INT32_MIN } - bits : std::int64_t { bits };
+    };
+
+    return std::abs (ordered (a) - ordered (b));
+}
+
+/** Counts the samples that differ at all and those more than one ulp apart. */
+struct Comparison
+{
+    void add (const float* actual, const float* expected, int n)
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            const auto distance = ulpDistance (actual[i], expected[i]);
+            differing += distance > 0 ? 1 : 0;
+            beyondOneUlp += distance > 1 ? 1 : 0;
+            compared += 1;
+        }
+    }
+
+    std::int64_t compared = 0, differing = 0, beyondOneUlp = 0;
+};
+
+void expectWithinOneUlp (const Comparison& c, const std::string& what)
+{
+    std::cout << what << ": " << c.differing << " of " << c.compared << " samples differ from std::sin\n";
+    EXPECT_EQ (c.beyondOneUlp, 0) << what;
+
+    // A float-accurate sine would pass the bound above and still differ in a sizeable share of
+    // samples; this one is accurate to about 2 double ulps, so differences are rare flukes.
+    EXPECT_LE (c.differing, c.compared / 1'000'000) << what;
+}
+
+std::vector<Path> supportedPaths()
+{
+    std::vector<Path> paths;
+
+    for (auto path : { Path::portable, Path::avx2, Path::avx512 })
+        if (sine_kernel::isSupported (path))
+            paths.push_back (path);
+        else
+            std::cout << "This CPU cannot run the " << sine_kernel::nameOf (path) << " path; not tested\n";
+
+    return paths;
+}
+
+/** The 64 doubles on either side of each multiple of pi/2 in [0, 2pi), where the range reduction
+    changes its multiple of pi or the sine is tiny.
+*/
+std::vector<double> phasesNextToQuarterTurns()
+{
+    std::vector<double> phases { 0.0 };
+
+    for (int quarter = 0; quarter <= 4; ++quarter)
+    {
+        auto below = quarter * twoPi / 4.0, above = below;
+
+        for (int step = 0; step < 64; ++step)
+        {
+            below = std::nextafter (below, -1.0);
+            above = std::nextafter (above, 10.0);
+
+            if (below >= 0.0)
+                phases.push_back (below);
+
+            if (above < twoPi)
+                phases.push_back (above);
+        }
+    }
+
+    return phases;
+}
+
+/** Makes the generator use one path while in scope. */
+struct ScopedPath
+{
+    explicit ScopedPath (Path path) { sine_kernel::setActiveFill (sine_kernel::fillFunctionFor (path)); }
+    ~ScopedPath() { sine_kernel::setActiveFill (previous); }
+
+    const sine_kernel::FillFunction previous = sine_kernel::activeFill();
+};
+
+//==============================================================================
+TEST (SineKernel, DoublesStayWithinTwoUlpsOfTheTrueSine)
+{
+    std::mt19937_64 random (20240611);
+    std::uniform_real_distribution<double> phase (0.0, twoPi);
+    auto phases = phasesNextToQuarterTurns();
+
+    for (int i = 0; i < 1'000'000; ++i)
+        phases.push_back (phase (random));
+
+    double worst[2] = {};
+
+    for (auto x : phases)
+    {
+        const auto truth = std::sin ((long double) x);
+        const auto ulp = std::nextafter (std::abs ((double) truth), 2.0) - std::abs ((double) truth);
+        const double results[2] = { sine_kernel::sine<false> (x), sine_kernel::sine<true> (x) };
+
+        for (int fused = 0; fused < 2; ++fused)
+            worst[fused] = std::max (worst[fused], (double) std::abs (results[fused] - truth) / ulp);
+    }
+
+    EXPECT_LE (worst[0], 2.0);
+    EXPECT_LE (worst[1], 2.0);
+}
+
+TEST (SineKernel, EveryPathMatchesStdSinAcrossAFullTurn)
+{
+    auto phases = phasesNextToQuarterTurns();
+
+    for (int i = 0; i < 4'000'000; ++i)
+        phases.push_back (twoPi * i / 4'000'000.0);
+
+    std::mt19937 random (7);
+    std::uniform_real_distribution<float> gain (0.001f, 1.0f);
+    std::vector<float> gains, expected;
+
+    for (auto x : phases)
+    {
+        gains.push_back (gain (random));
+        expected.push_back (static_cast<float> (std::sin (x)) * gains.back());
+    }
+
+    for (auto path : supportedPaths())
+    {
+        std::vector<float> out (phases.size());
+        sine_kernel::fillFunctionFor (path) (phases.data(), gains.data(), out.data(), (int) out.size());
+
+        Comparison comparison;
+        comparison.add (out.data(), expected.data(), (int) out.size());
+        expectWithinOneUlp (comparison, sine_kernel::nameOf (path));
+    }
+}
+
+//==============================================================================
+/** The generator as a plain loop: std::sin per sample and channel, the gain stepped per sample. */
+class StraightforwardTone
+{
+public:
+    StraightforwardTone (double rate, float levelDb) : sampleRate (rate)
+    {
+        smoothedGain.reset (sampleRate, 0.05);
+        smoothedGain.setCurrentAndTargetValue (juce::Decibels::decibelsToGain (levelDb));
+    }
+
+    void render (float tone, float beat, float levelDb, float* left, float* right, int numFrames)
+    {
+        const auto leftIncrement = (double) tone * twoPi / sampleRate;
+        const auto rightIncrement = ((double) tone + (double) beat) * twoPi / sampleRate;
+        smoothedGain.setTargetValue (juce::Decibels::decibelsToGain (levelDb));
+
+        for (int i = 0; i < numFrames; ++i)
+        {
+            const auto gain = smoothedGain.getNextValue();
+            left[i] = static_cast<float> (std::sin (leftPhase)) * gain;
+            right[i] = static_cast<float> (std::sin (rightPhase)) * gain;
+
+            leftPhase += leftIncrement;
+            rightPhase += rightIncrement;
+
+            if (leftPhase >= twoPi)
+                leftPhase -= twoPi;
+
+            if (rightPhase >= twoPi)
+                rightPhase -= twoPi;
+        }
+    }
+
+private:
+    double sampleRate;
+    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> smoothedGain;
+    double leftPhase = 0.0, rightPhase = 0.0;
+};
+
+struct ToneCase
+{
+    double sampleRate;
+    float tone, beat;
+};
+
+/** For example "Left100Right100_5At44100". */
+std::string caseName (const ToneCase& c)
+{
+    const auto hertz = [] (double frequency)
+    { return juce::String (frequency, frequency == std::floor (frequency) ? 0 : 1).replaceCharacter ('.', '_').toStdString(); };
+
+    return "Left" + hertz (c.tone) + "Right" + hertz ((double) c.tone + (double) c.beat) + "At" + hertz (c.sampleRate);
+}
+
+class ProcessorOnEveryPath : public testing::TestWithParam<ToneCase>
+{
+};
+
+// Ten million frames per case, in blocks shorter and longer than the processor's chunk, with the
+// level stepping every 100 blocks so that ramps start from rest and from mid-ramp.
+TEST_P (ProcessorOnEveryPath, RendersWhatStdSinRendersToWithinOneUlp)
+{
+    const auto c = GetParam();
+    const auto paths = supportedPaths();
+    const std::vector<int> blockSizes { 512, 4096, 1, 7, 1000, 64, 3000, 513, 2048, 333 };
+    const std::vector<float> levels { -24.0f, -3.0f, -60.0f, 0.0f, -12.5f, -40.0f };
+    constexpr int totalFrames = 10'000'000;
+
+    std::vector<std::unique_ptr<ProcessorDriver>> drivers;
+
+    for (size_t i = 0; i < paths.size(); ++i)
+    {
+        drivers.push_back (std::make_unique<ProcessorDriver> (c.sampleRate, 4096));
+        drivers.back()->set ("baseFreq", c.tone);
+        drivers.back()->set ("binauralFreq", c.beat);
+    }
+
+    const auto& first = *drivers.front();
+    StraightforwardTone reference (c.sampleRate, first.get ("levelDb"));
+
+    juce::AudioBuffer<float> expected (2, 4096), actual (2, 4096);
+    juce::MidiBuffer midi;
+    std::vector<Comparison> comparisons (paths.size());
+    size_t blockIndex = 0;
+
+    for (int done = 0; done < totalFrames; ++blockIndex)
+    {
+        if (blockIndex % 100 == 0)
+            for (auto& driver : drivers)
+                driver->set ("levelDb", levels[(blockIndex / 100) % levels.size()]);
+
+        const auto length = std::min (blockSizes[blockIndex % blockSizes.size()], totalFrames - done);
+        reference.render (first.get ("baseFreq"),
+                          first.get ("binauralFreq"),
+                          first.get ("levelDb"),
+                          expected.getWritePointer (0),
+                          expected.getWritePointer (1),
+                          length);
+
+        for (size_t p = 0; p < paths.size(); ++p)
+        {
+            ScopedPath path (paths[p]);
+            juce::AudioBuffer<float> block (actual.getArrayOfWritePointers(), 2, length);
+            drivers[p]->processor.processBlock (block, midi);
+
+            for (int channel = 0; channel < 2; ++channel)
+                comparisons[p].add (actual.getReadPointer (channel), expected.getReadPointer (channel), length);
+        }
+
+        done += length;
+    }
+
+    ASSERT_EQ (first.get ("baseFreq"), c.tone);
+    ASSERT_EQ (first.get ("binauralFreq"), c.beat);
+
+    for (size_t p = 0; p < paths.size(); ++p)
+        expectWithinOneUlp (comparisons[p], sine_kernel::nameOf (paths[p]));
+}
+
+INSTANTIATE_TEST_SUITE_P (SineKernel,
+                          ProcessorOnEveryPath,
+                          testing::Values (ToneCase { 48000.0, 200.0f, 20.0f },
+                                           ToneCase { 44100.0, 100.0f, 0.5f },
+                                           ToneCase { 96000.0, 500.0f, 40.0f }),
+                          [] (const testing::TestParamInfo<ToneCase>& param)
+                          { return caseName (param.param); });
+} // namespace
