@@ -30,10 +30,12 @@ if [ -z "${DISPLAY:-}" ]; then
 fi
 
 run_suite() {
-    local name=$1 build=$2 type=$3 sanitize=$4
+    local name=$1 build=$2 type=$3 sanitize=$4 bench=ON
     shift 4
+    [ -n "$sanitize" ] && bench=OFF # timing sanitized code tells nothing
     echo "=== $name: configure and build ($build)"
-    cmake -S . -B "$build" -DCMAKE_BUILD_TYPE="$type" -DKESTROVA_SANITIZE="$sanitize" >/dev/null \
+    cmake -S . -B "$build" -DCMAKE_BUILD_TYPE="$type" -DKESTROVA_SANITIZE="$sanitize" \
+        -DKESTROVA_BUILD_BENCH="$bench" >/dev/null \
         && cmake --build "$build" --parallel "$(nproc)" \
         && echo "=== $name: tests" \
         && ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)" "$@"
