@@ -22,7 +22,9 @@ add_executable (kestrova_tests
     tests/stress_tests.cpp
     tests/sine_kernel_tests.cpp)
 target_include_directories (kestrova_tests PRIVATE tests analysis)
-target_compile_definitions (kestrova_tests PRIVATE KESTROVA_SANITIZED=$<BOOL:${KESTROVA_SANITIZE}>)
+if (KESTROVA_SANITIZE)
+    target_compile_definitions (kestrova_tests PRIVATE KESTROVA_SANITIZED)
+endif()
 target_link_libraries (kestrova_tests PRIVATE KestrovaShared KestrovaWarnings GTest::gtest)
 gtest_discover_tests (kestrova_tests DISCOVERY_MODE PRE_TEST)
 

@@ -85,7 +85,7 @@ TEST (OddHost, PrepareAgainAtAnotherRateMidStream)
 TEST (OddHost, HoursOfAudioStayExact)
 {
     // Sanitizer builds run an hour; the normal build renders a whole working day.
-#if KESTROVA_SANITIZED
+#ifdef KESTROVA_SANITIZED
     constexpr double hours = 1.0;
 #else
     constexpr double hours = 8.0;
