@@ -12,6 +12,8 @@ target_compile_definitions (Kestrova
         JUCE_VST3_CAN_REPLACE_VST2=0
         # The MIDI input is only discarded; emulating controllers would add thousands of parameters.
         JUCE_VST3_EMULATE_MIDI_CC_WITH_PARAMETERS=0
+        # The window tests pump the message loop with MessageManager::runDispatchLoopUntil.
+        JUCE_MODAL_LOOPS_PERMITTED=1
         # The tools and the host-level tests load the built module through JUCE's VST3 hosting.
         JUCE_PLUGINHOST_VST3=1)
 

@@ -7,7 +7,8 @@ include (GoogleTest)
 add_executable (kestrova_tests
     tests/test_main.cpp
     tests/parameter_tests.cpp
-    tests/generator_tests.cpp)
+    tests/generator_tests.cpp
+    tests/editor_tests.cpp)
 target_include_directories (kestrova_tests PRIVATE tests analysis)
 target_link_libraries (kestrova_tests PRIVATE KestrovaShared KestrovaWarnings GTest::gtest)
 gtest_discover_tests (kestrova_tests DISCOVERY_MODE PRE_TEST)
@@ -24,14 +25,18 @@ set_target_properties (kestrova_realtime_tests PROPERTIES ENABLE_EXPORTS ON)
 gtest_discover_tests (kestrova_realtime_tests DISCOVERY_MODE PRE_TEST)
 
 # Host-level tests load the built Kestrova.vst3 through JUCE's VST3 hosting, as a DAW does.
+# The window tests read the screen from the X server and handle its errors, so they use Xlib.
+find_package (X11 REQUIRED)
 add_executable (kestrova_host_tests
     tests/test_main.cpp
     tests/host_tests.cpp
-    tests/module_factory_tests.cpp)
+    tests/module_factory_tests.cpp
+    tests/host_window_tests.cpp
+    tests/x11_screen.cpp)
 target_include_directories (kestrova_host_tests PRIVATE tests)
 target_include_directories (kestrova_host_tests SYSTEM PRIVATE
     "${JUCE_MODULES_DIR}/juce_audio_processors/format_types/VST3_SDK")
-target_link_libraries (kestrova_host_tests PRIVATE KestrovaHosting KestrovaWarnings GTest::gtest ${CMAKE_DL_LIBS})
+target_link_libraries (kestrova_host_tests PRIVATE KestrovaHosting KestrovaWarnings GTest::gtest X11::X11 ${CMAKE_DL_LIBS})
 target_compile_definitions (kestrova_host_tests PRIVATE
     KESTROVA_VST3_PATH="$<TARGET_GENEX_EVAL:Kestrova_VST3,$<TARGET_PROPERTY:Kestrova_VST3,JUCE_PLUGIN_ARTEFACT_FILE>>")
 add_dependencies (kestrova_host_tests Kestrova_VST3)
