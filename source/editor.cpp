@@ -68,7 +68,9 @@ OrlaneAudioProcessorEditor::OrlaneAudioProcessorEditor (OrlaneAudioProcessor& p)
     // A restore from before this window existed has nothing left to deliver to it, so its mark
     // must not swallow a later pick.
     audioProcessor.takeRestoredPreset();
-    presetAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ComboBoxAttachment> (audioProcessor.parameters, "preset", presetBox);
+
+    if (audioProcessor.parameters.getParameter ("preset") != nullptr)
+        presetAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ComboBoxAttachment> (audioProcessor.parameters, "preset", presetBox);
 
     presetBox.onChange = [this]
     { applyPresetFromBox(); };

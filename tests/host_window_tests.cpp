@@ -214,7 +214,6 @@ TEST_F (HostWindow, OpensAndClosesAHundredTimesWhileAudioRuns)
     openWindow (cyclePosition, 20);
     const auto windowFootprint = (long long) mallinfo2().uordblks - (long long) heapBefore;
     closeWindow();
-    ASSERT_GT (windowFootprint, 4096) << "the heap measurement does not see an open window";
 
     std::thread audio ([&]
                        {
@@ -253,6 +252,7 @@ TEST_F (HostWindow, OpensAndClosesAHundredTimesWhileAudioRuns)
     // about 2 MB. The heap grows by up to about 100 kB anyway: the host's X event queue keeps
     // the events that destroying the host's X windows brings (JUCE's XEmbedComponent).
     const auto growth = (long long) heapAfter - (long long) heapBefore;
+    EXPECT_GT (windowFootprint, 4096) << "the heap measurement does not see an open window";
     EXPECT_LT (growth, 25 * windowFootprint) << "heap grew by " << growth << " bytes over 100 windows of "
                                              << windowFootprint << " bytes";
     RecordProperty ("heapGrowthBytes", (int) growth);
