@@ -20,7 +20,8 @@ add_executable (kestrova_tests
     tests/generator_tests.cpp
     tests/odd_host_tests.cpp
     tests/stress_tests.cpp
-    tests/sine_kernel_tests.cpp)
+    tests/sine_kernel_tests.cpp
+    tests/editor_tests.cpp)
 target_include_directories (kestrova_tests PRIVATE tests analysis)
 if (KESTROVA_SANITIZE)
     target_compile_definitions (kestrova_tests PRIVATE KESTROVA_SANITIZED)
@@ -43,13 +44,17 @@ if (NOT KESTROVA_SANITIZE)
 endif()
 
 # Host-level tests load the built Kestrova.vst3 through JUCE's VST3 hosting, as a DAW does.
+# The window tests read the screen from the X server and handle its errors, so they use Xlib.
+find_package (X11 REQUIRED)
 add_executable (kestrova_host_tests
     tests/test_main.cpp
     tests/host_tests.cpp
     tests/host_instances_tests.cpp
-    tests/module_factory_tests.cpp)
+    tests/module_factory_tests.cpp
+    tests/host_window_tests.cpp
+    tests/x11_screen.cpp)
 kestrova_test_loads_module (kestrova_host_tests)
-target_link_libraries (kestrova_host_tests PRIVATE KestrovaHosting KestrovaWarnings GTest::gtest)
+target_link_libraries (kestrova_host_tests PRIVATE KestrovaHosting KestrovaWarnings GTest::gtest X11::X11)
 gtest_discover_tests (kestrova_host_tests DISCOVERY_MODE PRE_TEST)
 
 # Every project file must be formatted as .clang-format says.

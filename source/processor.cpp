@@ -1,4 +1,5 @@
 #include "processor.h"
+#include "editor.h"
 
 #include "sine_kernel.h"
 
@@ -80,7 +81,7 @@ bool OrlaneAudioProcessor::hasEditor() const { return true; }
 
 juce::AudioProcessorEditor* OrlaneAudioProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new OrlaneAudioProcessorEditor (*this);
 }
 
 bool OrlaneAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
@@ -219,9 +220,72 @@ void OrlaneAudioProcessor::setStateInformation (const void* data, int sizeInByte
 
     if (xml != nullptr && xml->hasTagName (parameters.state.getType()))
     {
-        parameters.replaceState (juce::ValueTree::fromXml (*xml));
+        const auto state = juce::ValueTree::fromXml (*xml);
+        const auto mark = markRestoredPreset (state);
+        parameters.replaceState (state);
         stateRestored = true;
+        retractOnceDelivered (mark);
     }
+}
+
+//==============================================================================
+// An open editor's preset box follows a restored "preset" like any other change, and its
+// handler would then replace the restored beat with the preset's. The mark tells the handler
+// which selection came from the restore. It is set before the restore, since on the message
+// thread the box follows at once, and retracted once the box has followed, so that it can never
+// swallow a later pick of the same preset.
+int OrlaneAudioProcessor::takeRestoredPreset()
+{
+    return restoredPreset->exchange ({ -1, 0 }).index;
+}
+
+int OrlaneAudioProcessor::presetIndexAfterRestoring (const juce::ValueTree& state) const
+{
+    auto* preset = parameters.getParameter ("preset");
+    auto index = -1;
+
+    // The value-tree state applies every child in order and falls back to the default value.
+    for (const auto& child : state)
+    {
+        if (child.hasType ("PARAM") && child.getProperty ("id").toString() == "preset")
+        {
+            const auto plain = (float) child.getProperty ("value", preset->convertFrom0to1 (preset->getDefaultValue()));
+            index = juce::roundToInt (preset->convertFrom0to1 (preset->convertTo0to1 (plain)));
+        }
+    }
+
+    return index;
+}
+
+OrlaneAudioProcessor::RestoredPreset OrlaneAudioProcessor::markRestoredPreset (const juce::ValueTree& state)
+{
+    auto* preset = parameters.getParameter ("preset");
+    const auto index = presetIndexAfterRestoring (state);
+    const auto current = juce::roundToInt (preset->convertFrom0to1 (preset->getValue()));
+
+    if (index < 0 || index == current)
+        return { -1, 0 };
+
+    const RestoredPreset mark { index, ++restoreCount };
+    restoredPreset->store (mark);
+    return mark;
+}
+
+void OrlaneAudioProcessor::retractOnceDelivered (RestoredPreset mark)
+{
+    if (mark.index < 0)
+        return;
+
+    auto retract = [shared = restoredPreset, mark]
+    {
+        auto expected = mark;
+        shared->compare_exchange_strong (expected, { -1, 0 });
+    };
+
+    // On the message thread the box has already followed. From any other thread the change
+    // reaches the box by a message posted during the restore, so a message posted now comes after it.
+    if (juce::MessageManager::existsAndIsCurrentThread() || ! juce::MessageManager::callAsync (retract))
+        retract();
 }
 
 //==============================================================================

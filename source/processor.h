@@ -62,6 +62,12 @@ public:
     //==============================================================================
     static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
 
+    /** The "preset" index that a state restore has switched to while its change may still be on
+        its way to the editor's preset box, or -1. Taking it clears it. The editor asks whenever
+        its preset box changes, so that a box that follows a restore keeps the restored beat.
+    */
+    int takeRestoredPreset();
+
     juce::AudioProcessorValueTreeState parameters;
 
 private:
@@ -72,6 +78,18 @@ private:
     void updateGainTarget();
     void renderTone (juce::AudioBuffer<float>& buffer);
     void stepPhasesAndGain (double leftIncrement, double rightIncrement, int numFrames);
+
+    struct RestoredPreset
+    {
+        int index;
+        juce::uint32 restoreNumber;
+    };
+
+    using RestoredPresetMark = std::atomic<RestoredPreset>;
+
+    int presetIndexAfterRestoring (const juce::ValueTree& state) const;
+    RestoredPreset markRestoredPreset (const juce::ValueTree& state);
+    void retractOnceDelivered (RestoredPreset mark);
 
     std::atomic<float>* baseFreqValue = nullptr;
     std::atomic<float>* binauralFreqValue = nullptr;
@@ -93,6 +111,10 @@ private:
     // nothing plays must not make the next played block glide in from the level it replaced.
     std::atomic<bool> stateRestored { false };
     bool playedLastBlock = false;
+
+    // Shared with the message that retracts a mark, which may arrive after this processor is gone.
+    std::shared_ptr<RestoredPresetMark> restoredPreset = std::make_shared<RestoredPresetMark> (RestoredPreset { -1, 0 });
+    std::atomic<juce::uint32> restoreCount { 0 };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OrlaneAudioProcessor)
 };

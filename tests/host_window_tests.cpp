@@ -1,0 +1,308 @@
+// The built module's window, opened through JUCE's VST3 hosting in a real window on the X
+// display, as a DAW opens it: its size, its picture on the screen, opening and closing it while
+// audio runs, and restoring a project while it is open.
+//
+// With KESTROVA_SCREENSHOT set to a file name, HostWindow.ShowsTheEditorOnScreen writes the
+// window's picture there (scripts/screenshot.sh).
+
+#include "message_loop.h"
+#include "module_path.h"
+#include "plugin_host.h"
+#include "tone_analysis.h"
+#include "x11_screen.h"
+
+#include <gtest/gtest.h>
+#include <malloc.h>
+
+#include <atomic>
+
+namespace
+{
+constexpr double sampleRate = 48000.0;
+constexpr int blockSize = 480;
+
+// Tests run in parallel on one display, each in its own place so that no window covers another.
+const juce::Point<int> screenshotPosition { 40, 30 }, cyclePosition { 700, 30 }, restorePosition { 40, 420 };
+
+class HostWindow : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+            GTEST_SKIP() << "no X display: DISPLAY is not set (scripts/test.sh starts Xvfb)";
+
+        ASSERT_TRUE (x11_screen::isAvailable()) << "cannot open the X display";
+        x11_screen::installErrorHandler();
+
+        juce::String error;
+        plugin = plugin_host::loadPlugin (builtModule(), sampleRate, blockSize, error);
+        ASSERT_NE (plugin, nullptr) << error;
+        plugin->setPlayHead (&transport);
+        plugin->prepareToPlay (sampleRate, blockSize);
+    }
+
+    void TearDown() override
+    {
+        editor.reset();
+        pumpMessages();
+
+        if (plugin != nullptr)
+        {
+            plugin->releaseResources();
+            plugin->setPlayHead (nullptr);
+        }
+    }
+
+    /** Opens the plug-in's view in a top-level window, as a host does. */
+    void openWindow (juce::Point<int> position, int settleMilliseconds = 300)
+    {
+        editor.reset (plugin->createEditorIfNeeded());
+        ASSERT_NE (editor, nullptr);
+        editor->setTopLeftPosition (position);
+        editor->addToDesktop (0);
+        editor->setVisible (true);
+        pumpMessages (settleMilliseconds);
+    }
+
+    void closeWindow()
+    {
+        editor.reset();
+        pumpMessages (20);
+    }
+
+    /** A change made in the host: its audio thread passes it to the plug-in with the next
+        block, and the plug-in's window follows on the message thread.
+    */
+    void setFromHost (const char* id, const char* value)
+    {
+        ASSERT_TRUE (plugin_host::setParameter (*plugin, id, value));
+        runOnOtherThread ([this]
+                          { render (blockSize); });
+        pumpMessages();
+    }
+
+    juce::String textOf (const char* id) { return plugin_host::findParameter (*plugin, id)->getCurrentValueAsText(); }
+
+    juce::AudioBuffer<float> render (int numSamples)
+    {
+        juce::AudioBuffer<float> output (2, numSamples), block (2, blockSize);
+        juce::MidiBuffer midi;
+
+        for (int start = 0; start < numSamples; start += blockSize)
+        {
+            plugin->processBlock (block, midi);
+            transport.advance (blockSize);
+
+            for (int channel = 0; channel < 2; ++channel)
+                output.copyFrom (channel, start, block, channel, 0, std::min (blockSize, numSamples - start));
+        }
+
+        return output;
+    }
+
+    struct Sound
+    {
+        double leftHz, rightHz;
+        float peak;
+    };
+
+    /** What a listener hears once the level has settled, rendered on an audio thread. */
+    Sound listen()
+    {
+        juce::AudioBuffer<float> audio;
+        runOnOtherThread ([&]
+                          {
+                              render (9600);
+                              audio = render (48000); });
+        const auto samples = static_cast<size_t> (audio.getNumSamples());
+        return { tone_analysis::measureFrequency (audio.getReadPointer (0), samples, sampleRate).value_or (0.0),
+                 tone_analysis::measureFrequency (audio.getReadPointer (1), samples, sampleRate).value_or (0.0),
+                 tone_analysis::peakLevel (audio.getReadPointer (0), samples) };
+    }
+
+    std::unique_ptr<juce::AudioPluginInstance> plugin;
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+    plugin_host::Transport transport;
+};
+
+/** The share of pixels in an area whose colour is within a distance (summed over red, green
+    and blue) of a colour. */
+double shareOf (const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour, int tolerance)
+{
+    int matching = 0;
+
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+    {
+        for (int x = area.getX(); x < area.getRight(); ++x)
+        {
+            const auto pixel = image.getPixelAt (x, y);
+            const auto distance = std::abs (pixel.getRed() - colour.getRed()) + std::abs (pixel.getGreen() - colour.getGreen())
+                                  + std::abs (pixel.getBlue() - colour.getBlue());
+            matching += distance <= tolerance ? 1 : 0;
+        }
+    }
+
+    return (double) matching / (double) (area.getWidth() * area.getHeight());
+}
+
+//==============================================================================
+TEST_F (HostWindow, ShowsTheEditorOnScreen)
+{
+    openWindow (screenshotPosition);
+
+    EXPECT_EQ (editor->getWidth(), 540);
+    EXPECT_EQ (editor->getHeight(), 330);
+    ASSERT_NE (editor->getPeer(), nullptr);
+
+    // The plug-in draws into its own X window inside the host's; only the X server's pixels show it.
+    const auto screenBounds = editor->getScreenBounds();
+    EXPECT_EQ (screenBounds.getWidth(), 540);
+    EXPECT_EQ (screenBounds.getHeight(), 330);
+    const auto picture = x11_screen::grab (screenBounds);
+
+    const auto background = juce::Colour (0xff1e1e23);
+    const auto accent = juce::Colour (0xff4fd1c5);
+    EXPECT_EQ (picture.getPixelAt (3, 3), background);
+    EXPECT_EQ (picture.getPixelAt (536, 326), background);
+    EXPECT_GT (shareOf (picture, { 20, 12, 500, 30 }, juce::Colours::white, 6), 0.005) << "no title";
+    EXPECT_GT (shareOf (picture, { 24, 108, 492, 24 }, accent, 6), 0.005) << "no band readout";
+    // The hint's small grey glyphs are mostly anti-aliased edges.
+    EXPECT_GT (shareOf (picture, { 20, 302, 500, 18 }, juce::Colour (0xff6a6a6e), 40), 0.005) << "no hint line";
+    EXPECT_EQ (shareOf (picture, { 20, 302, 500, 18 }, juce::Colours::white, 200), 0.0) << "the hint is too bright";
+
+    for (const auto rowY : { 154, 202, 250 })
+        EXPECT_GT (shareOf (picture, { 132, rowY, 300, 28 }, accent, 6), 0.005) << "no slider thumb at y = " << rowY;
+
+    const auto path = juce::SystemStats::getEnvironmentVariable ("KESTROVA_SCREENSHOT", {});
+
+    if (path.isNotEmpty())
+    {
+        juce::File file (juce::File::getCurrentWorkingDirectory().getChildFile (path));
+        file.deleteFile();
+        juce::FileOutputStream stream (file);
+        ASSERT_TRUE (stream.openedOk()) << file.getFullPathName();
+        ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (picture, stream));
+    }
+}
+
+TEST_F (HostWindow, OpensAndClosesAHundredTimesWhileAudioRuns)
+{
+    std::atomic<bool> stop { false };
+    std::atomic<int> blocks { 0 };
+    std::atomic<float> loudest { 0.0f };
+
+    const auto valuesBefore = [this]
+    {
+        juce::Array<float> values;
+
+        for (auto* parameter : plugin->getParameters())
+            values.add (parameter->getValue());
+
+        return values;
+    }();
+
+    // Heap use after a first few windows: caches (fonts, glyphs, the X connection) are filled.
+    for (int warmUp = 0; warmUp < 5; ++warmUp)
+    {
+        openWindow (cyclePosition, 20);
+        closeWindow();
+    }
+
+    pumpMessages (200);
+    const auto heapBefore = mallinfo2().uordblks;
+    openWindow (cyclePosition, 20);
+    const auto windowFootprint = (long long) mallinfo2().uordblks - (long long) heapBefore;
+    closeWindow();
+
+    std::thread audio ([&]
+                       {
+                           juce::AudioBuffer<float> block (2, blockSize);
+                           juce::MidiBuffer midi;
+
+                           while (! stop)
+                           {
+                               plugin->processBlock (block, midi);
+                               transport.advance (blockSize);
+                               loudest = std::max (loudest.load(), block.getMagnitude (0, blockSize));
+                               ++blocks;
+                               std::this_thread::sleep_for (std::chrono::milliseconds (2));
+                           } });
+
+    for (int round = 0; round < 100; ++round)
+    {
+        openWindow (cyclePosition, 20);
+        ASSERT_EQ (editor->getWidth(), 540) << "round " << round;
+        ASSERT_EQ (editor->getHeight(), 330) << "round " << round;
+        closeWindow();
+    }
+
+    stop = true;
+    audio.join();
+    pumpMessages (200);
+    const auto heapAfter = mallinfo2().uordblks;
+
+    EXPECT_GT (blocks.load(), 100);
+    EXPECT_NEAR (loudest.load(), 0.0631f, 0.001f);
+
+    for (int index = 0; index < valuesBefore.size(); ++index)
+        EXPECT_EQ (plugin->getParameters()[index]->getValue(), valuesBefore[index]) << "parameter " << index;
+
+    // An open window takes about 20 kB on the heap, so a hundred windows left behind would be
+    // about 2 MB. The heap grows by up to about 100 kB anyway: the host's X event queue keeps
+    // the events that destroying the host's X windows brings (JUCE's XEmbedComponent).
+    const auto growth = (long long) heapAfter - (long long) heapBefore;
+    EXPECT_GT (windowFootprint, 4096) << "the heap measurement does not see an open window";
+    EXPECT_LT (growth, 25 * windowFootprint) << "heap grew by " << growth << " bytes over 100 windows of "
+                                             << windowFootprint << " bytes";
+    RecordProperty ("heapGrowthBytes", (int) growth);
+    RecordProperty ("windowFootprintBytes", (int) windowFootprint);
+    EXPECT_EQ (x11_screen::errorsOtherThanBadAtom(), 0);
+}
+
+TEST_F (HostWindow, RestoreWithTheWindowOpenReproducesTheSavedProject)
+{
+    openWindow (restorePosition);
+    setFromHost ("preset", "2");
+    setFromHost ("baseFreq", "321");
+    setFromHost ("binauralFreq", "7.5");
+    setFromHost ("levelDb", "-7.3");
+
+    juce::MemoryBlock project;
+    plugin->getStateInformation (project);
+
+    auto restore = [&]
+    { plugin->setStateInformation (project.getData(), (int) project.getSize()); };
+
+    for (const auto fromOtherThread : { false, true })
+    {
+        SCOPED_TRACE (fromOtherThread ? "restored from another thread" : "restored on the message thread");
+
+        // The user moves away from the project's settings before reloading it.
+        setFromHost ("preset", "0");
+        setFromHost ("baseFreq", "200");
+        setFromHost ("levelDb", "-24");
+        ASSERT_NEAR (listen().rightHz, 220.0, 0.001);
+
+        if (fromOtherThread)
+            runOnOtherThreadWhileDispatching (restore);
+        else
+            restore();
+
+        pumpMessages (200);
+
+        EXPECT_EQ (textOf ("preset"), "Meditation (Theta 6 Hz)");
+        EXPECT_EQ (textOf ("binauralFreq"), "7.5");
+        const auto sound = listen();
+        EXPECT_NEAR (sound.leftHz, 321.0, 0.001);
+        EXPECT_NEAR (sound.rightHz, 328.5, 0.001);
+        EXPECT_NEAR (sound.peak, juce::Decibels::decibelsToGain (-7.3f), 0.0005f);
+    }
+
+    // The window's preset handler still follows the host's automation of "preset".
+    setFromHost ("preset", "1");
+    EXPECT_NEAR (listen().rightHz - 321.0, 10.0, 0.001);
+    setFromHost ("preset", "2");
+    EXPECT_NEAR (listen().rightHz - 321.0, 6.0, 0.001);
+}
+} // namespace
