@@ -7,8 +7,10 @@ include (GoogleTest)
 add_executable (kestrova_tests
     tests/test_main.cpp
     tests/parameter_tests.cpp
-    tests/generator_tests.cpp)
+    tests/generator_tests.cpp
+    tests/state_tests.cpp)
 target_include_directories (kestrova_tests PRIVATE tests analysis)
+target_compile_definitions (kestrova_tests PRIVATE KESTROVA_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures")
 target_link_libraries (kestrova_tests PRIVATE KestrovaShared KestrovaWarnings GTest::gtest)
 gtest_discover_tests (kestrova_tests DISCOVERY_MODE PRE_TEST)
 

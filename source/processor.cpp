@@ -1,5 +1,8 @@
 #include "processor.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace
 {
 constexpr double twoPi = 6.283185307179586;
@@ -33,6 +36,29 @@ juce::StringArray presetNames()
         names.add (preset.name);
 
     return names;
+}
+
+// JUCE's XML reader recurses once per nested element, so a damaged block of deeply nested
+// tags could exhaust the stack. The blocks Kestrova writes hold six tags.
+constexpr std::ptrdiff_t maxTagsInState = 256;
+
+bool hasFewEnoughTags (const void* data, int sizeInBytes)
+{
+    const auto* bytes = static_cast<const char*> (data);
+    return std::count (bytes, bytes + juce::jmax (0, sizeInBytes), '<') <= maxTagsInState;
+}
+
+// JUCE reads a saved value of "nan" as a number and would pass it on to the parameter, the
+// generator and every later save; such an entry keeps the parameter's present value instead.
+void keepPresentValueWhereNaN (juce::ValueTree& state, juce::AudioProcessorValueTreeState& parameters)
+{
+    for (auto child : state)
+    {
+        const auto* present = parameters.getRawParameterValue (child.getProperty ("id").toString());
+
+        if (present != nullptr && std::isnan (static_cast<double> (child.getProperty ("value"))))
+            child.setProperty ("value", present->load(), nullptr);
+    }
 }
 } // namespace
 
@@ -190,13 +216,20 @@ void OrlaneAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void OrlaneAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
+    if (! hasFewEnoughTags (data, sizeInBytes))
+        return;
+
     const auto xml = getXmlFromBinary (data, sizeInBytes);
 
-    if (xml != nullptr && xml->hasTagName (parameters.state.getType()))
-    {
-        parameters.replaceState (juce::ValueTree::fromXml (*xml));
-        stateRestored = true;
-    }
+    // XmlElement::hasTagName ignores case, and a restored "parameters" root would become the
+    // root of every later save.
+    if (xml == nullptr || xml->getTagName() != parameters.state.getType().toString())
+        return;
+
+    auto state = juce::ValueTree::fromXml (*xml);
+    keepPresentValueWhereNaN (state, parameters);
+    parameters.replaceState (state);
+    stateRestored = true;
 }
 
 //==============================================================================
