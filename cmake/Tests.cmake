@@ -19,8 +19,10 @@ gtest_discover_tests (kestrova_tests DISCOVERY_MODE PRE_TEST)
 add_executable (kestrova_realtime_tests
     tests/test_main.cpp
     tests/realtime_guard.cpp
-    tests/realtime_tests.cpp)
+    tests/realtime_tests.cpp
+    tests/realtime_state_tests.cpp)
 target_include_directories (kestrova_realtime_tests PRIVATE tests)
+target_compile_definitions (kestrova_realtime_tests PRIVATE KESTROVA_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures")
 target_link_libraries (kestrova_realtime_tests PRIVATE KestrovaShared KestrovaWarnings GTest::gtest)
 set_target_properties (kestrova_realtime_tests PROPERTIES ENABLE_EXPORTS ON)
 gtest_discover_tests (kestrova_realtime_tests DISCOVERY_MODE PRE_TEST)
@@ -29,12 +31,14 @@ gtest_discover_tests (kestrova_realtime_tests DISCOVERY_MODE PRE_TEST)
 add_executable (kestrova_host_tests
     tests/test_main.cpp
     tests/host_tests.cpp
+    tests/host_state_tests.cpp
     tests/module_factory_tests.cpp)
 target_include_directories (kestrova_host_tests PRIVATE tests)
 target_include_directories (kestrova_host_tests SYSTEM PRIVATE
     "${JUCE_MODULES_DIR}/juce_audio_processors/format_types/VST3_SDK")
 target_link_libraries (kestrova_host_tests PRIVATE KestrovaHosting KestrovaWarnings GTest::gtest ${CMAKE_DL_LIBS})
 target_compile_definitions (kestrova_host_tests PRIVATE
+    KESTROVA_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures"
     KESTROVA_VST3_PATH="$<TARGET_GENEX_EVAL:Kestrova_VST3,$<TARGET_PROPERTY:Kestrova_VST3,JUCE_PLUGIN_ARTEFACT_FILE>>")
 add_dependencies (kestrova_host_tests Kestrova_VST3)
 gtest_discover_tests (kestrova_host_tests DISCOVERY_MODE PRE_TEST)
