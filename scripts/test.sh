@@ -23,3 +23,6 @@ if [ -z "${DISPLAY:-}" ]; then
 fi
 
 ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)" "$@"
+
+# The state fuzzer for a bounded time, in a clang build of its own; a failure fails this script.
+scripts/fuzz.sh "${KESTROVA_FUZZ_SECONDS:-60}"
