@@ -280,6 +280,27 @@ std::vector<OddBlock> oddBlocks()
                                "<PARAM id=\"binauralFreq\" value=\"-nan\"/><PARAM id=\"levelDb\" value=\" nan\"/>"); },
           {} },
 
+        // Found by the state fuzzer: JUCE's XML reader reads past the end of the first two and
+        // never returns from the third; the fourth put NaN into the level.
+        { "InvalidUtf8", []
+          { return state_blocks::fixture ("damaged-invalid-utf8.bin"); },
+          {} },
+        { "EntityCutShort", []
+          { return state_blocks::fixture ("damaged-entity-cut-short.bin"); },
+          {} },
+        { "InstructionBeforeText", []
+          { return state_blocks::fixture ("damaged-instruction-before-text.bin"); },
+          {} },
+        { "NaNLevel", []
+          { return state_blocks::fixture ("damaged-nan-value.bin"); },
+          Values { 2.0f, 333.0f, 7.5f, elsewhere.levelDb } },
+        { "TextAroundANumber", []
+          { return withParams ("<PARAM id=\"baseFreq\" value=\"162.0>\"/><PARAM id=\"levelDb\" value=\"-3 dB\"/>"); },
+          Values { 0.0f, 162.0f, 20.0f, -3.0f } },
+        { "Comment", [=]
+          { return state_blocks::envelope (restoredDocument.replace ("<PARAM ", "<!-- --><PARAM ")); },
+          {} },
+
         { "LengthBeyondTheBytes", [=]
           { return state_blocks::envelope (restoredDocument, restoredLength + 1000); },
           restoredValues },
@@ -307,6 +328,12 @@ std::vector<OddBlock> oddBlocks()
           Values { 2.0f, 333.0f, 12.3f, -12.3f } },
         { "MissingParamsTakeTheirDefaults", []
           { return withParams ("<PARAM id=\"baseFreq\" value=\"333\"/><PARAM id=\"levelDb\"/>"); },
+          Values { 0.0f, 333.0f, 20.0f, -24.0f } },
+        { "LastEntryForAParameterWins", []
+          { return withParams ("<PARAM id=\"levelDb\" value=\"-3\"/><PARAM id=\"baseFreq\" value=\"333\"/><PARAM id=\"levelDb\" value=\"-50\"/>"); },
+          Values { 0.0f, 333.0f, 20.0f, -50.0f } },
+        { "OnlyParamEntriesAreRead", []
+          { return withParams ("<PARAM id=\"baseFreq\" value=\"333\"/><OTHER id=\"levelDb\" value=\"-3\"/>"); },
           Values { 0.0f, 333.0f, 20.0f, -24.0f } },
         { "NoParamsAtAllMeansDefaults", []
           { return state_blocks::envelope ("<PARAMETERS/>"); },
@@ -342,8 +369,17 @@ TEST_P (OddBlocks, LeaveTheValuesValueTreeStateRulesGive)
 
     expectPlaysFiniteAudio (driver);
 
+    // The next save holds the four parameters and nothing else from the block.
+    const auto saved = save (driver);
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getNumChildElements(), 4);
+
+    for (const auto* id : Values::ids)
+        EXPECT_NE (xml->getChildByAttribute ("id", id), nullptr) << id;
+
     ProcessorDriver next;
-    restore (next, save (driver));
+    restore (next, saved);
     expectIdentical (valuesOf (next), valuesOf (driver));
 }
 
