@@ -5,7 +5,8 @@ file (GLOB_RECURSE files RELATIVE "${SOURCE_DIR}"
     "${SOURCE_DIR}/tools/*.[ch]pp" "${SOURCE_DIR}/tools/*.h"
     "${SOURCE_DIR}/hosting/*.[ch]pp" "${SOURCE_DIR}/hosting/*.h"
     "${SOURCE_DIR}/analysis/*.[ch]pp" "${SOURCE_DIR}/analysis/*.h"
-    "${SOURCE_DIR}/bench/*.[ch]pp" "${SOURCE_DIR}/bench/*.h")
+    "${SOURCE_DIR}/bench/*.[ch]pp" "${SOURCE_DIR}/bench/*.h"
+    "${SOURCE_DIR}/fuzz/*.[ch]pp" "${SOURCE_DIR}/fuzz/*.h")
 
 execute_process (
     COMMAND "${CLANG_FORMAT}" --dry-run --Werror ${files}

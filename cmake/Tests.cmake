@@ -8,6 +8,7 @@ function (kestrova_test_loads_module target)
     target_include_directories (${target} PRIVATE tests)
     target_include_directories (${target} SYSTEM PRIVATE "${JUCE_MODULES_DIR}/juce_audio_processors/format_types/VST3_SDK")
     target_compile_definitions (${target} PRIVATE
+        KESTROVA_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures"
         KESTROVA_VST3_PATH="$<TARGET_GENEX_EVAL:Kestrova_VST3,$<TARGET_PROPERTY:Kestrova_VST3,JUCE_PLUGIN_ARTEFACT_FILE>>")
     target_link_libraries (${target} PRIVATE ${CMAKE_DL_LIBS})
     add_dependencies (${target} Kestrova_VST3)
@@ -21,13 +22,16 @@ add_executable (kestrova_tests
     tests/odd_host_tests.cpp
     tests/stress_tests.cpp
     tests/sine_kernel_tests.cpp
-    tests/editor_tests.cpp)
+    tests/editor_tests.cpp
+    tests/state_tests.cpp)
 target_include_directories (kestrova_tests PRIVATE tests analysis)
+target_compile_definitions (kestrova_tests PRIVATE KESTROVA_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures")
 if (KESTROVA_SANITIZE)
     target_compile_definitions (kestrova_tests PRIVATE KESTROVA_SANITIZED)
 endif()
 target_link_libraries (kestrova_tests PRIVATE KestrovaShared KestrovaWarnings GTest::gtest)
-gtest_discover_tests (kestrova_tests DISCOVERY_MODE PRE_TEST)
+# A damaged state block that makes the restore loop forever must fail its test, not stall the run.
+gtest_discover_tests (kestrova_tests DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT 60)
 
 # The real-time checks replace the allocator and the mutex functions of the whole process,
 # so they get a binary of their own, and no sanitizer build (sanitizers replace them too).
@@ -36,7 +40,8 @@ if (NOT KESTROVA_SANITIZE)
         tests/test_main.cpp
         tests/realtime_guard.cpp
         tests/realtime_tests.cpp
-        tests/realtime_module_tests.cpp)
+        tests/realtime_module_tests.cpp
+        tests/realtime_state_tests.cpp)
     kestrova_test_loads_module (kestrova_realtime_tests)
     target_link_libraries (kestrova_realtime_tests PRIVATE KestrovaShared KestrovaWarnings GTest::gtest)
     set_target_properties (kestrova_realtime_tests PROPERTIES ENABLE_EXPORTS ON)
@@ -50,6 +55,7 @@ add_executable (kestrova_host_tests
     tests/test_main.cpp
     tests/host_tests.cpp
     tests/host_instances_tests.cpp
+    tests/host_state_tests.cpp
     tests/module_factory_tests.cpp
     tests/host_window_tests.cpp
     tests/x11_screen.cpp)

@@ -7,7 +7,7 @@ packages=(
     build-essential cmake pkg-config ccache git
     juce-modules-source juce-tools
     libgtest-dev googletest libbenchmark-dev
-    clang-format
+    clang-format clang libclang-rt-14-dev
     xvfb xauth x11-utils imagemagick
 )
 packages+=("$@")

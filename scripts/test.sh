@@ -3,14 +3,18 @@
 # under AddressSanitizer + UndefinedBehaviorSanitizer and under ThreadSanitizer. Window tests
 # run under Xvfb when no display is available.
 #
-#   KESTROVA_SUITES="normal asan tsan"   which suites to run (default: all three)
-#   extra arguments                      passed to ctest (for example -R Generator)
+# Last comes a 60-second run of the state fuzzer (scripts/fuzz.sh).
+#
+#   KESTROVA_SUITES="normal asan tsan fuzz"  which suites to run (default: all four)
+#   KESTROVA_FUZZ_SECONDS=60                  how long the fuzzer runs
+#   extra arguments                           passed to ctest (for example -R Generator)
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh || exit 1
 
-suites=${KESTROVA_SUITES:-normal asan tsan}
+suites=${KESTROVA_SUITES:-normal asan tsan fuzz}
+export CCACHE_BASEDIR="$PWD" # lets clones in other folders share compiled objects
 supp="$PWD/tests/sanitizers"
 export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:detect_stack_use_after_return=1"
 export LSAN_OPTIONS="suppressions=$supp/lsan.supp:print_suppressions=0"
@@ -47,6 +51,7 @@ for suite in $suites; do
         normal) run_suite normal build/tests Release "" "$@" || failed+=(normal) ;;
         asan) run_suite asan build/asan RelWithDebInfo "address,undefined" "$@" || failed+=(asan) ;;
         tsan) run_suite tsan build/tsan RelWithDebInfo "thread" "$@" || failed+=(tsan) ;;
+        fuzz) scripts/fuzz.sh "${KESTROVA_FUZZ_SECONDS:-60}" || failed+=(fuzz) ;;
         *) echo "unknown suite: $suite"; failed+=("$suite") ;;
     esac
 done

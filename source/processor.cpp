@@ -3,6 +3,11 @@
 
 #include "sine_kernel.h"
 
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <string_view>
+
 namespace
 {
 constexpr double twoPi = 6.283185307179586;
@@ -36,6 +41,79 @@ juce::StringArray presetNames()
         names.add (preset.name);
 
     return names;
+}
+
+// JUCE's XML reader, which getXmlFromBinary uses, recurses once per nested element, and some
+// damaged texts make it read past their end (broken UTF-8, an entity cut short) or loop forever
+// (a processing instruction followed by text inside an element). It only gets text of the kind
+// Kestrova writes: printable ASCII without entities, comments or declarations other than the XML
+// declaration at the start, and at most 256 tags (Kestrova's own blocks hold six).
+constexpr std::ptrdiff_t maxTagsInState = 256;
+
+bool isPlainText (std::string_view text)
+{
+    const auto isPlainCharacter = [] (char c)
+    { return c >= 0x20 && c <= 0x7e && c != '&'; };
+
+    return std::all_of (text.begin(), text.end(), isPlainCharacter)
+           && std::count (text.begin(), text.end(), '<') <= maxTagsInState
+           && text.find ("<!") == std::string_view::npos
+           && text.find ("<?", 1) == std::string_view::npos;
+}
+
+/** True unless the text that getXmlFromBinary would parse is not plain text. */
+bool isSafeToParse (const void* data, int sizeInBytes)
+{
+    if (sizeInBytes <= 8)
+        return true;
+
+    const auto* text = static_cast<const char*> (data) + 8;
+    const auto length = juce::jmin (sizeInBytes - 8, static_cast<int> (juce::ByteOrder::littleEndianInt (text - 4)));
+    const auto* end = std::find (text, text + juce::jmax (0, length), '\0');
+    return isPlainText ({ text, static_cast<size_t> (end - text) });
+}
+
+/** The entry a restore reads for one parameter: its ID and, when saved, its value as JUCE reads
+    it, as a number (so that text around the number does not travel on into later saves). JUCE
+    reads a value of "nan" as a number too, which would reach the generator; such an entry keeps
+    the parameter's present value.
+*/
+juce::ValueTree restoredEntry (const juce::XmlElement& saved, float presentValue)
+{
+    juce::ValueTree entry ("PARAM", { { "id", saved.getStringAttribute ("id") } });
+
+    if (saved.hasAttribute ("value"))
+    {
+        const auto value = saved.getDoubleAttribute ("value");
+        entry.setProperty ("value", std::isnan (value) ? static_cast<double> (presentValue) : value, nullptr);
+    }
+
+    return entry;
+}
+
+/** The parameter entries of a saved state, the last one for each parameter as JUCE would read
+    it, and nothing else: whatever else a damaged block holds does not travel on into later saves.
+*/
+juce::ValueTree restoredState (const juce::XmlElement& saved, juce::AudioProcessorValueTreeState& parameters)
+{
+    std::map<juce::String, const juce::XmlElement*> lastEntries;
+
+    for (const auto* child : saved.getChildIterator())
+        if (child->getTagName() == "PARAM" && parameters.getParameter (child->getStringAttribute ("id")) != nullptr)
+            lastEntries[child->getStringAttribute ("id")] = child;
+
+    juce::ValueTree state (parameters.state.getType());
+
+    for (const auto* child : saved.getChildIterator())
+    {
+        const auto id = child->getStringAttribute ("id");
+        const auto last = lastEntries.find (id);
+
+        if (last != lastEntries.end() && last->second == child)
+            state.appendChild (restoredEntry (*child, parameters.getRawParameterValue (id)->load()), nullptr);
+    }
+
+    return state;
 }
 } // namespace
 
@@ -216,16 +294,20 @@ void OrlaneAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void OrlaneAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
+    if (! isSafeToParse (data, sizeInBytes))
+        return;
+
     const auto xml = getXmlFromBinary (data, sizeInBytes);
 
-    if (xml != nullptr && xml->hasTagName (parameters.state.getType()))
-    {
-        const auto state = juce::ValueTree::fromXml (*xml);
-        const auto mark = markRestoredPreset (state);
-        parameters.replaceState (state);
-        stateRestored = true;
-        retractOnceDelivered (mark);
-    }
+    // XML names are case-sensitive, but XmlElement::hasTagName ignores case.
+    if (xml == nullptr || xml->getTagName() != parameters.state.getType().toString())
+        return;
+
+    const auto state = restoredState (*xml, parameters);
+    const auto mark = markRestoredPreset (state);
+    parameters.replaceState (state);
+    stateRestored = true;
+    retractOnceDelivered (mark);
 }
 
 //==============================================================================

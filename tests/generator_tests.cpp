@@ -205,6 +205,19 @@ TEST (Generator, ResumedPlaybackGlidesFromTheHeldGain)
     EXPECT_LT (peak ({ out[0].begin(), out[0].begin() + 240 }), 0.2f);
     EXPECT_GT (peak ({ out[0].begin(), out[0].begin() + 240 }), (float) held);
     EXPECT_NEAR (peak ({ out[0].begin() + 2400, out[0].end() }), 1.0f, 1.0e-4f);
+
+    // The glide is linear and lands on 0 dB at exactly the 2400th sample.
+    const auto step = (1.0 - held) / 2400.0;
+
+    for (size_t n = 0; n < out[0].size(); ++n)
+    {
+        const auto sine = std::sin (twoPi * 200.0 * (double) (512 + n) / 48000.0);
+
+        if (std::abs (sine) > 0.2)
+        {
+            ASSERT_NEAR ((double) out[0][n] / sine, std::min (1.0, held + step * (double) (n + 1)), 1.0e-4) << n;
+        }
+    }
 }
 
 TEST (Generator, OneChannelBufferIsClearedWhilePlaying)
