@@ -149,6 +149,12 @@ void OrlaneAudioProcessorEditor::resized()
 void OrlaneAudioProcessorEditor::applyPresetFromBox()
 {
     const auto index = juce::jlimit (0, (int) presetTable.size() - 1, presetBox.getSelectedItemIndex());
+    const juce::ScopedLock lock (audioProcessor.presetChangeLock);
+
+    // The box may still be catching up with a preset that a restore has since replaced; it
+    // follows the restored one next, so only a selection that matches the parameter acts.
+    if (presetParameterIndex() != index)
+        return;
 
     // A restored project already holds the beat it was saved with; only a pick by the user or
     // the host's automation moves it to the preset's beat.
@@ -157,6 +163,14 @@ void OrlaneAudioProcessorEditor::applyPresetFromBox()
 
     if (auto* beat = audioProcessor.parameters.getParameter ("binauralFreq"))
         beat->setValueNotifyingHost (beat->convertTo0to1 (presetTable[(size_t) index].beatHz));
+}
+
+int OrlaneAudioProcessorEditor::presetParameterIndex() const
+{
+    if (auto* preset = audioProcessor.parameters.getParameter ("preset"))
+        return juce::roundToInt (preset->convertFrom0to1 (preset->getValue()));
+
+    return presetBox.getSelectedItemIndex();
 }
 
 void OrlaneAudioProcessorEditor::updateBandLabel()

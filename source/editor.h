@@ -31,6 +31,7 @@ private:
     void setupRow (SliderRow& row, const juce::String& parameterID, const juce::String& caption, const juce::String& suffix);
     void fillPresetBox();
     void applyPresetFromBox();
+    int presetParameterIndex() const;
     void updateBandLabel();
 
     //==============================================================================

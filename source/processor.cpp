@@ -304,6 +304,7 @@ void OrlaneAudioProcessor::setStateInformation (const void* data, int sizeInByte
         return;
 
     const auto state = restoredState (*xml, parameters);
+    const juce::ScopedLock lock (presetChangeLock);
     const auto mark = markRestoredPreset (state);
     parameters.replaceState (state);
     stateRestored = true;

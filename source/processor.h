@@ -70,6 +70,12 @@ public:
 
     juce::AudioProcessorValueTreeState parameters;
 
+    /** Held by a state restore and by the window's preset handler, so that a handler running on
+        the message thread never writes a preset's beat over a beat that a restore on another
+        thread has just set. Never taken on the audio thread.
+    */
+    juce::CriticalSection presetChangeLock;
+
 private:
     //==============================================================================
     bool shouldPlay (const juce::AudioBuffer<float>& buffer) const;
