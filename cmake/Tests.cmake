@@ -3,6 +3,11 @@
 find_package (GTest REQUIRED)
 include (GoogleTest)
 
+# Tests that measure time or the heap adapt to sanitizer builds.
+if (KESTROVA_SANITIZE)
+    add_compile_definitions (KESTROVA_SANITIZED)
+endif()
+
 # A test binary that opens the built Kestrova.vst3 as a host does, through JUCE or directly.
 function (kestrova_test_loads_module target)
     target_include_directories (${target} PRIVATE tests)
@@ -26,9 +31,6 @@ add_executable (kestrova_tests
     tests/state_tests.cpp)
 target_include_directories (kestrova_tests PRIVATE tests analysis)
 target_compile_definitions (kestrova_tests PRIVATE KESTROVA_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures")
-if (KESTROVA_SANITIZE)
-    target_compile_definitions (kestrova_tests PRIVATE KESTROVA_SANITIZED)
-endif()
 target_link_libraries (kestrova_tests PRIVATE KestrovaShared KestrovaWarnings GTest::gtest)
 # A damaged state block that makes the restore loop forever must fail its test, not stall the run.
 gtest_discover_tests (kestrova_tests DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT 60)

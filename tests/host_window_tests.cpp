@@ -252,11 +252,17 @@ TEST_F (HostWindow, OpensAndClosesAHundredTimesWhileAudioRuns)
     // about 2 MB. The heap grows by up to about 100 kB anyway: the host's X event queue keeps
     // the events that destroying the host's X windows brings (JUCE's XEmbedComponent).
     const auto growth = (long long) heapAfter - (long long) heapBefore;
+#ifdef KESTROVA_SANITIZED
+    // The sanitizers' allocators keep their own books (mallinfo sees none of it); leaks are
+    // their own report there.
+    juce::ignoreUnused (growth, windowFootprint);
+#else
     EXPECT_GT (windowFootprint, 4096) << "the heap measurement does not see an open window";
     EXPECT_LT (growth, 25 * windowFootprint) << "heap grew by " << growth << " bytes over 100 windows of "
                                              << windowFootprint << " bytes";
     RecordProperty ("heapGrowthBytes", (int) growth);
     RecordProperty ("windowFootprintBytes", (int) windowFootprint);
+#endif
     EXPECT_EQ (x11_screen::errorsOtherThanBadAtom(), 0);
 }
 
