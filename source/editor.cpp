@@ -149,7 +149,12 @@ void OrlaneAudioProcessorEditor::resized()
 void OrlaneAudioProcessorEditor::applyPresetFromBox()
 {
     const auto index = juce::jlimit (0, (int) presetTable.size() - 1, presetBox.getSelectedItemIndex());
-    const juce::ScopedLock lock (audioProcessor.presetChangeLock);
+    // A restore running on another thread sets the beat itself. The lock is only tried: this
+    // handler can run inside the preset parameter's notification, which a restore also enters.
+    const juce::ScopedTryLock lock (audioProcessor.presetChangeLock);
+
+    if (! lock.isLocked())
+        return;
 
     // The box may still be catching up with a preset that a restore has since replaced; it
     // follows the restored one next, so only a selection that matches the parameter acts.

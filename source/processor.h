@@ -70,9 +70,9 @@ public:
 
     juce::AudioProcessorValueTreeState parameters;
 
-    /** Held by a state restore and by the window's preset handler, so that a handler running on
-        the message thread never writes a preset's beat over a beat that a restore on another
-        thread has just set. Never taken on the audio thread.
+    /** Held by a state restore; the window's preset handler only acts when it can take it, so
+        that it never writes a preset's beat over a beat that a restore on another thread is
+        setting. Never taken on the audio thread.
     */
     juce::CriticalSection presetChangeLock;
 
