@@ -76,6 +76,25 @@ bool setParameter (juce::AudioProcessor& plugin, const juce::String& parameterID
     return true;
 }
 
+juce::AudioBuffer<float> render (juce::AudioProcessor& plugin, Transport& transport, int numSamples, int blockSize)
+{
+    juce::AudioBuffer<float> output (2, numSamples), block (2, blockSize);
+    juce::MidiBuffer midi;
+
+    for (int start = 0; start < numSamples; start += blockSize)
+    {
+        const auto length = std::min (blockSize, numSamples - start);
+        block.setSize (2, length, false, false, true);
+        plugin.processBlock (block, midi);
+        transport.advance (length);
+
+        for (int channel = 0; channel < 2; ++channel)
+            output.copyFrom (channel, start, block, channel, 0, length);
+    }
+
+    return output;
+}
+
 juce::File defaultModule()
 {
     return juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".vst3/Kestrova.vst3");

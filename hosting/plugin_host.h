@@ -33,6 +33,11 @@ juce::AudioProcessorParameter* findParameter (juce::AudioProcessor& plugin, cons
 */
 bool setParameter (juce::AudioProcessor& plugin, const juce::String& parameterID, const juce::String& plainValue);
 
+/** Plays numSamples through a prepared plug-in in consecutive blocks of blockSize (the last one
+    shorter if need be), advancing the transport, and returns the stereo output.
+*/
+juce::AudioBuffer<float> render (juce::AudioProcessor& plugin, Transport& transport, int numSamples, int blockSize);
+
 /** The folder that the README installs the plug-in into. */
 juce::File defaultModule();
 } // namespace plugin_host

@@ -84,22 +84,7 @@ protected:
 
     juce::String textOf (const char* id) { return plugin_host::findParameter (*plugin, id)->getCurrentValueAsText(); }
 
-    juce::AudioBuffer<float> render (int numSamples)
-    {
-        juce::AudioBuffer<float> output (2, numSamples), block (2, blockSize);
-        juce::MidiBuffer midi;
-
-        for (int start = 0; start < numSamples; start += blockSize)
-        {
-            plugin->processBlock (block, midi);
-            transport.advance (blockSize);
-
-            for (int channel = 0; channel < 2; ++channel)
-                output.copyFrom (channel, start, block, channel, 0, std::min (blockSize, numSamples - start));
-        }
-
-        return output;
-    }
+    juce::AudioBuffer<float> render (int numSamples) { return plugin_host::render (*plugin, transport, numSamples, blockSize); }
 
     struct Sound
     {

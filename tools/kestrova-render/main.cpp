@@ -70,20 +70,7 @@ juce::AudioBuffer<float> render (juce::AudioPluginInstance& plugin, const Option
     plugin.prepareToPlay (options.sampleRate, options.blockSize);
 
     const auto totalSamples = juce::roundToInt (options.seconds * options.sampleRate);
-    juce::AudioBuffer<float> output (2, totalSamples);
-    juce::AudioBuffer<float> block (2, options.blockSize);
-    juce::MidiBuffer midi;
-
-    for (int start = 0; start < totalSamples; start += options.blockSize)
-    {
-        const auto length = std::min (options.blockSize, totalSamples - start);
-        block.setSize (2, length, false, false, true);
-        plugin.processBlock (block, midi);
-        transport.advance (length);
-
-        for (int channel = 0; channel < 2; ++channel)
-            output.copyFrom (channel, start, block, channel, 0, length);
-    }
+    auto output = plugin_host::render (plugin, transport, totalSamples, options.blockSize);
 
     plugin.releaseResources();
     plugin.setPlayHead (nullptr);
