@@ -65,15 +65,14 @@ OrlaneAudioProcessorEditor::OrlaneAudioProcessorEditor (OrlaneAudioProcessor& p)
     setupRow (binauralRow, "binauralFreq", "Binaural", " Hz");
     setupRow (levelRow, "levelDb", "Level", " dB");
 
-    // A restore from before this window existed has nothing left to deliver to it, so its mark
-    // must not swallow a later pick.
-    audioProcessor.takeRestoredPreset();
+    presetParameter = audioProcessor.parameters.getParameter ("preset");
 
-    if (audioProcessor.parameters.getParameter ("preset") != nullptr)
+    if (presetParameter != nullptr)
+    {
         presetAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ComboBoxAttachment> (audioProcessor.parameters, "preset", presetBox);
+        presetParameter->addListener (this);
+    }
 
-    presetBox.onChange = [this]
-    { applyPresetFromBox(); };
     binauralRow.slider.onValueChange = [this]
     { updateBandLabel(); };
 
@@ -83,14 +82,30 @@ OrlaneAudioProcessorEditor::OrlaneAudioProcessorEditor (OrlaneAudioProcessor& p)
 
 OrlaneAudioProcessorEditor::~OrlaneAudioProcessorEditor()
 {
-    presetBox.onChange = nullptr;
+    // Once removed, the parameter cannot be calling in from another thread.
+    if (presetParameter != nullptr)
+        presetParameter->removeListener (this);
+
+    cancelPendingUpdate();
     binauralRow.slider.onValueChange = nullptr;
 }
 
 void OrlaneAudioProcessorEditor::fillPresetBox()
 {
-    if (auto* preset = dynamic_cast<juce::AudioParameterChoice*> (audioProcessor.parameters.getParameter ("preset")))
-        presetBox.addItemList (preset->choices, 1);
+    auto* preset = dynamic_cast<juce::AudioParameterChoice*> (audioProcessor.parameters.getParameter ("preset"));
+
+    if (preset == nullptr)
+        return;
+
+    presetBox.addItemList (preset->choices, 1);
+
+    // The box reports a pick only when it selects another item; the popup reports every pick,
+    // so picking the preset the box shows applies its beat again.
+    int index = 0;
+
+    for (juce::PopupMenu::MenuItemIterator item (*presetBox.getRootMenu()); item.next(); ++index)
+        item.getItem().action = [this, index]
+        { requestPreset (index); };
 }
 
 void OrlaneAudioProcessorEditor::setupRow (SliderRow& row,
@@ -146,36 +161,35 @@ void OrlaneAudioProcessorEditor::resized()
 }
 
 //==============================================================================
+void OrlaneAudioProcessorEditor::parameterValueChanged (int, float newValue)
+{
+    requestPreset (juce::roundToInt (presetParameter->convertFrom0to1 (newValue)));
+}
+
+void OrlaneAudioProcessorEditor::requestPreset (int index)
+{
+    pendingPresetChange = { index, audioProcessor.getNumRestores() };
+    triggerAsyncUpdate();
+}
+
+void OrlaneAudioProcessorEditor::handleAsyncUpdate()
+{
+    applyPresetFromBox();
+}
+
 void OrlaneAudioProcessorEditor::applyPresetFromBox()
 {
-    const auto index = juce::jlimit (0, (int) presetTable.size() - 1, presetBox.getSelectedItemIndex());
-    // A restore running on another thread sets the beat itself. The lock is only tried: this
-    // handler can run inside the preset parameter's notification, which a restore also enters.
-    const juce::ScopedTryLock lock (audioProcessor.presetChangeLock);
+    const juce::ScopedLock lock (audioProcessor.presetChangeLock);
+    const auto change = pendingPresetChange.exchange (noPresetChange);
 
-    if (! lock.isLocked())
+    // A restore completed since the change holds the beat the project was saved with.
+    if (change.index < 0 || change.numRestores != audioProcessor.getNumRestores())
         return;
 
-    // The box may still be catching up with a preset that a restore has since replaced; it
-    // follows the restored one next, so only a selection that matches the parameter acts.
-    if (presetParameterIndex() != index)
-        return;
-
-    // A restored project already holds the beat it was saved with; only a pick by the user or
-    // the host's automation moves it to the preset's beat.
-    if (audioProcessor.takeRestoredPreset() == index)
-        return;
+    const auto index = juce::jlimit (0, (int) presetTable.size() - 1, change.index);
 
     if (auto* beat = audioProcessor.parameters.getParameter ("binauralFreq"))
         beat->setValueNotifyingHost (beat->convertTo0to1 (presetTable[(size_t) index].beatHz));
-}
-
-int OrlaneAudioProcessorEditor::presetParameterIndex() const
-{
-    if (auto* preset = audioProcessor.parameters.getParameter ("preset"))
-        return juce::roundToInt (preset->convertFrom0to1 (preset->getValue()));
-
-    return presetBox.getSelectedItemIndex();
 }
 
 void OrlaneAudioProcessorEditor::updateBandLabel()

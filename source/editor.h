@@ -2,11 +2,19 @@
 
 #include "processor.h"
 
+#include <atomic>
+
 //==============================================================================
 /** The plug-in window: a preset box, a readout of the beat's brainwave band and three
     sliders bound to the parameters.
+
+    While the window is open, a change of "preset" moves the beat to that preset's: a pick in
+    the box (even of the preset it already shows) or the host's automation. Nothing else does:
+    not the window opening, not the box catching up with the parameter, not a state restore.
 */
-class OrlaneAudioProcessorEditor : public juce::AudioProcessorEditor
+class OrlaneAudioProcessorEditor : public juce::AudioProcessorEditor,
+                                   private juce::AudioProcessorParameter::Listener,
+                                   private juce::AsyncUpdater
 {
 public:
     explicit OrlaneAudioProcessorEditor (OrlaneAudioProcessor&);
@@ -28,11 +36,27 @@ private:
         std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> attachment;
     };
 
+    /** A preset change waiting for the message thread, and the restores completed when it was made. */
+    struct PresetChange
+    {
+        int index;
+        juce::uint32 numRestores;
+    };
+
+    static constexpr PresetChange noPresetChange { -1, 0 };
+
     void setupRow (SliderRow& row, const juce::String& parameterID, const juce::String& caption, const juce::String& suffix);
     void fillPresetBox();
+    void requestPreset (int index);
     void applyPresetFromBox();
-    int presetParameterIndex() const;
     void updateBandLabel();
+
+    // Called on whichever thread changes "preset": the message thread, the host's audio thread
+    // or a thread restoring a state. The beat is set later, on the message thread, and outside
+    // the host's own parameter callback, so that the host hears of the new beat too.
+    void parameterValueChanged (int parameterIndex, float newValue) override;
+    void parameterGestureChanged (int, bool) override {}
+    void handleAsyncUpdate() override;
 
     //==============================================================================
     OrlaneAudioProcessor& audioProcessor;
@@ -44,6 +68,8 @@ private:
     SliderRow binauralRow;
     SliderRow levelRow;
     std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment> presetAttachment;
+    juce::RangedAudioParameter* presetParameter = nullptr;
+    std::atomic<PresetChange> pendingPresetChange { noPresetChange };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OrlaneAudioProcessorEditor)
 };

@@ -4,8 +4,10 @@
 #include "sine_kernel.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <map>
+#include <optional>
 #include <string_view>
 
 namespace
@@ -73,20 +75,37 @@ bool isSafeToParse (const void* data, int sizeInBytes)
     return isPlainText ({ text, static_cast<size_t> (end - text) });
 }
 
-/** The entry a restore reads for one parameter: its ID and, when saved, its value as JUCE reads
-    it, as a number (so that text around the number does not travel on into later saves). JUCE
-    reads a value of "nan" as a number too, which would reach the generator; such an entry keeps
-    the parameter's present value.
+/** The number a saved value holds: a finite decimal number, optionally signed and surrounded by
+    spaces, as JUCE's XML writer stores values. Anything else ("abc", "", "inf", "1e999", "nan",
+    "5 dB") holds none.
+*/
+std::optional<double> savedNumber (const juce::String& text)
+{
+    auto digits = text.trim().toStdString();
+
+    if (! digits.empty() && digits.front() == '+')
+        digits.erase (0, 1);
+
+    double value = 0.0;
+    const auto* end = digits.data() + digits.size();
+    const auto [stop, error] = std::from_chars (digits.data(), end, value);
+
+    if (error != std::errc() || stop != end || ! std::isfinite (value))
+        return std::nullopt;
+
+    return value;
+}
+
+/** The entry a restore reads for one parameter: its ID and, when saved, its value as a number.
+    A saved value that holds no number keeps the parameter's present value: read as JUCE reads
+    it, "abc" or "inf" would restore the level at full scale, the loudest the plug-in plays.
 */
 juce::ValueTree restoredEntry (const juce::XmlElement& saved, float presentValue)
 {
     juce::ValueTree entry ("PARAM", { { "id", saved.getStringAttribute ("id") } });
 
     if (saved.hasAttribute ("value"))
-    {
-        const auto value = saved.getDoubleAttribute ("value");
-        entry.setProperty ("value", std::isnan (value) ? static_cast<double> (presentValue) : value, nullptr);
-    }
+        entry.setProperty ("value", savedNumber (saved.getStringAttribute ("value")).value_or (presentValue), nullptr);
 
     return entry;
 }
@@ -305,70 +324,14 @@ void OrlaneAudioProcessor::setStateInformation (const void* data, int sizeInByte
 
     const auto state = restoredState (*xml, parameters);
     const juce::ScopedLock lock (presetChangeLock);
-    const auto mark = markRestoredPreset (state);
     parameters.replaceState (state);
+    ++numRestores;
     stateRestored = true;
-    retractOnceDelivered (mark);
 }
 
-//==============================================================================
-// An open editor's preset box follows a restored "preset" like any other change, and its
-// handler would then replace the restored beat with the preset's. The mark tells the handler
-// which selection came from the restore. It is set before the restore, since on the message
-// thread the box follows at once, and retracted once the box has followed, so that it can never
-// swallow a later pick of the same preset.
-int OrlaneAudioProcessor::takeRestoredPreset()
+juce::uint32 OrlaneAudioProcessor::getNumRestores() const noexcept
 {
-    return restoredPreset->exchange ({ -1, 0 }).index;
-}
-
-int OrlaneAudioProcessor::presetIndexAfterRestoring (const juce::ValueTree& state) const
-{
-    auto* preset = parameters.getParameter ("preset");
-    auto index = -1;
-
-    // The value-tree state applies every child in order and falls back to the default value.
-    for (const auto& child : state)
-    {
-        if (child.hasType ("PARAM") && child.getProperty ("id").toString() == "preset")
-        {
-            const auto plain = (float) child.getProperty ("value", preset->convertFrom0to1 (preset->getDefaultValue()));
-            index = juce::roundToInt (preset->convertFrom0to1 (preset->convertTo0to1 (plain)));
-        }
-    }
-
-    return index;
-}
-
-OrlaneAudioProcessor::RestoredPreset OrlaneAudioProcessor::markRestoredPreset (const juce::ValueTree& state)
-{
-    auto* preset = parameters.getParameter ("preset");
-    const auto index = presetIndexAfterRestoring (state);
-    const auto current = juce::roundToInt (preset->convertFrom0to1 (preset->getValue()));
-
-    if (index < 0 || index == current)
-        return { -1, 0 };
-
-    const RestoredPreset mark { index, ++restoreCount };
-    restoredPreset->store (mark);
-    return mark;
-}
-
-void OrlaneAudioProcessor::retractOnceDelivered (RestoredPreset mark)
-{
-    if (mark.index < 0)
-        return;
-
-    auto retract = [shared = restoredPreset, mark]
-    {
-        auto expected = mark;
-        shared->compare_exchange_strong (expected, { -1, 0 });
-    };
-
-    // On the message thread the box has already followed. From any other thread the change
-    // reaches the box by a message posted during the restore, so a message posted now comes after it.
-    if (juce::MessageManager::existsAndIsCurrentThread() || ! juce::MessageManager::callAsync (retract))
-        retract();
+    return numRestores.load();
 }
 
 //==============================================================================

@@ -62,17 +62,16 @@ public:
     //==============================================================================
     static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
 
-    /** The "preset" index that a state restore has switched to while its change may still be on
-        its way to the editor's preset box, or -1. Taking it clears it. The editor asks whenever
-        its preset box changes, so that a box that follows a restore keeps the restored beat.
+    /** The number of state restores completed so far. A change of "preset" that was made before
+        the latest restore completed (the restore's own change among them) is history: the window
+        does not move the restored beat to that preset's. Read it under presetChangeLock.
     */
-    int takeRestoredPreset();
+    juce::uint32 getNumRestores() const noexcept;
 
     juce::AudioProcessorValueTreeState parameters;
 
-    /** Held by a state restore; the window's preset handler only acts when it can take it, so
-        that it never writes a preset's beat over a beat that a restore on another thread is
-        setting. Never taken on the audio thread.
+    /** Held by a state restore and by the window while it applies a preset's beat, so that the
+        two never interleave. Never taken on the audio thread.
     */
     juce::CriticalSection presetChangeLock;
 
@@ -84,18 +83,6 @@ private:
     void updateGainTarget();
     void renderTone (juce::AudioBuffer<float>& buffer);
     void stepPhasesAndGain (double leftIncrement, double rightIncrement, int numFrames);
-
-    struct RestoredPreset
-    {
-        int index;
-        juce::uint32 restoreNumber;
-    };
-
-    using RestoredPresetMark = std::atomic<RestoredPreset>;
-
-    int presetIndexAfterRestoring (const juce::ValueTree& state) const;
-    RestoredPreset markRestoredPreset (const juce::ValueTree& state);
-    void retractOnceDelivered (RestoredPreset mark);
 
     std::atomic<float>* baseFreqValue = nullptr;
     std::atomic<float>* binauralFreqValue = nullptr;
@@ -118,9 +105,7 @@ private:
     std::atomic<bool> stateRestored { false };
     bool playedLastBlock = false;
 
-    // Shared with the message that retracts a mark, which may arrive after this processor is gone.
-    std::shared_ptr<RestoredPresetMark> restoredPreset = std::make_shared<RestoredPresetMark> (RestoredPreset { -1, 0 });
-    std::atomic<juce::uint32> restoreCount { 0 };
+    std::atomic<juce::uint32> numRestores { 0 };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OrlaneAudioProcessor)
 };

@@ -52,8 +52,35 @@ protected:
 
     void closeWindow() { editor.reset(); }
 
-    /** A pick in the preset box, as the user makes it. */
-    void pick (int index) { presetBox->setSelectedItemIndex (index, juce::sendNotificationSync); }
+    /** A pick in the preset box's popup, as the user makes it: the popup reports the chosen
+        item by its action, then the box selects it; the window answers on the message thread.
+    */
+    void pick (int index)
+    {
+        juce::PopupMenu::MenuItemIterator item (*presetBox->getRootMenu());
+
+        for (int i = 0; i <= index; ++i)
+            ASSERT_TRUE (item.next());
+
+        ASSERT_NE (item.getItem().action, nullptr);
+        juce::MessageManager::callAsync (item.getItem().action);
+        presetBox->setSelectedItemIndex (index, juce::sendNotificationSync);
+        deliverWaitingMessages();
+    }
+
+    /** A change made by the host, on the message thread or its audio thread, and the messages
+        the window then gets.
+    */
+    void setFromHost (const char* id, float value, bool fromOtherThread)
+    {
+        if (fromOtherThread)
+            runOnOtherThread ([this, id, value]
+                              { driver.set (id, value); });
+        else
+            driver.set (id, value);
+
+        deliverWaitingMessages();
+    }
 
     juce::Slider& binauralSlider() { return *sliders[1]; }
 
@@ -300,34 +327,68 @@ TEST_F (EditorTest, SlidersAndParametersFollowEachOther)
 TEST_F (EditorTest, HostPresetChangeWhileOpenSetsTheBeat)
 {
     openWindow();
-    driver.set ("binauralFreq", 7.5f);
+
+    for (const auto fromOtherThread : { false, true })
+    {
+        SCOPED_TRACE (fromOtherThread ? "from the audio thread" : "on the message thread");
+        driver.set ("binauralFreq", 7.5f);
+        driver.set ("baseFreq", 321.0f);
+
+        setFromHost ("preset", fromOtherThread ? 2.0f : 1.0f, fromOtherThread);
+
+        EXPECT_EQ (presetBox->getSelectedItemIndex(), fromOtherThread ? 2 : 1);
+        EXPECT_FLOAT_EQ (driver.get ("binauralFreq"), fromOtherThread ? 6.0f : 10.0f);
+        EXPECT_FLOAT_EQ (driver.get ("baseFreq"), 321.0f);
+    }
+
+    EXPECT_EQ (bandLabel->getText(), "Theta - meditation  (6.0 Hz)");
+}
+
+TEST_F (EditorTest, BeatIsSetOutsideTheHostsParameterCallback)
+{
+    // A host hears of a change made inside its own call for another parameter only through a
+    // later message: the window sets the beat after the host's change of "preset" returns.
+    openWindow();
+    HostListener host;
+    driver.processor.addListener (&host);
 
     driver.set ("preset", 1.0f);
-    EXPECT_FLOAT_EQ (driver.get ("binauralFreq"), 10.0f);
-    EXPECT_EQ (presetBox->getSelectedItemIndex(), 1);
+    EXPECT_EQ (host.changed, juce::Array<int> ({ presetIndex }));
+    EXPECT_FLOAT_EQ (driver.get ("binauralFreq"), 20.0f);
 
-    // Automation from the audio thread reaches the window with the next message.
-    runOnOtherThread ([this]
-                      { driver.set ("preset", 2.0f); });
+    deliverWaitingMessages();
+    driver.processor.removeListener (&host);
+    EXPECT_EQ (host.changed, juce::Array<int> ({ presetIndex, binauralIndex }));
     EXPECT_FLOAT_EQ (driver.get ("binauralFreq"), 10.0f);
-    pumpMessages();
-    EXPECT_EQ (presetBox->getSelectedItemIndex(), 2);
-    EXPECT_FLOAT_EQ (driver.get ("binauralFreq"), 6.0f);
-    EXPECT_EQ (bandLabel->getText(), "Theta - meditation  (6.0 Hz)");
+}
+
+TEST_F (EditorTest, RepickingTheShownPresetAppliesItAgain)
+{
+    openWindow();
+    pick (0);
+    driver.set ("binauralFreq", 15.0f);
+
+    pick (0);
+
+    EXPECT_FLOAT_EQ (driver.get ("binauralFreq"), 20.0f);
+    EXPECT_EQ (bandLabel->getText(), "Beta - focus  (20.0 Hz)");
 }
 
 TEST_F (EditorTest, PresetChangeAfterTheWindowClosedLeavesTheBeat)
 {
     openWindow();
+    setFromHost ("preset", 1.0f, false);
+    // A change still on its way when the window closes is dropped with it.
+    runOnOtherThread ([this]
+                      { driver.set ("preset", 2.0f); });
     closeWindow();
     driver.set ("binauralFreq", 7.5f);
 
-    driver.set ("preset", 1.0f);
-    runOnOtherThread ([this]
-                      { driver.set ("preset", 2.0f); });
-    pumpMessages();
-
-    EXPECT_NEAR (driver.get ("binauralFreq"), 7.5f, 1.0e-5f);
+    for (const auto fromOtherThread : { false, true })
+    {
+        setFromHost ("preset", fromOtherThread ? 0.0f : 1.0f, fromOtherThread);
+        EXPECT_NEAR (driver.get ("binauralFreq"), 7.5f, 1.0e-5f);
+    }
 }
 
 //==============================================================================
@@ -384,19 +445,10 @@ protected:
         else
             call();
 
-        pumpMessages();
+        deliverWaitingMessages();
     }
 
-    void setFromHost (const char* id, float value)
-    {
-        if (GetParam().fromOtherThread)
-            runOnOtherThread ([this, id, value]
-                              { driver.set (id, value); });
-        else
-            driver.set (id, value);
-
-        pumpMessages();
-    }
+    void setFromHost (const char* id, float value) { EditorTest::setFromHost (id, value, GetParam().fromOtherThread); }
 };
 
 TEST_P (RestoreTest, ReproducesEverySavedValueAndLaterPicksStillSetTheBeat)
@@ -448,10 +500,10 @@ INSTANTIATE_TEST_SUITE_P (Restores,
                                            RestoreCase { "PresetLastOpenOtherThread", true, true, true }),
                           nameOfCase);
 
-TEST_F (EditorTest, RestoreUndoneBeforeTheWindowFollowedLeavesNoMark)
+TEST_F (EditorTest, HostPresetChangeAfterARestoreSetsTheBeat)
 {
-    // A restore from another thread, whose change of preset the host takes back before the
-    // window has followed it: the box never moves, and a later pick of that preset still counts.
+    // The host's automation of "preset" right after a restore, before the window followed it,
+    // is a change like any other.
     openWindow();
     const auto block = savedProject (true);
 
@@ -459,17 +511,16 @@ TEST_F (EditorTest, RestoreUndoneBeforeTheWindowFollowedLeavesNoMark)
                       {
                           driver.processor.setStateInformation (block.getData(), (int) block.getSize());
                           driver.set ("preset", 0.0f); });
-    pumpMessages();
-    EXPECT_EQ (presetBox->getSelectedItemIndex(), 0);
-    EXPECT_NEAR (driver.get ("binauralFreq"), 7.5f, 1.0e-5f);
+    deliverWaitingMessages();
 
+    EXPECT_EQ (presetBox->getSelectedItemIndex(), 0);
+    EXPECT_FLOAT_EQ (driver.get ("binauralFreq"), 20.0f);
     pick (2);
     EXPECT_FLOAT_EQ (driver.get ("binauralFreq"), 6.0f);
 }
 
-TEST_F (EditorTest, RestoreBeforeTheWindowOpenedLeavesNoMark)
+TEST_F (EditorTest, RestoreBeforeTheWindowOpenedChangesNothingLater)
 {
-    // The same while no window is open and before any message was delivered.
     const auto block = savedProject (true);
 
     runOnOtherThread ([&]
@@ -477,6 +528,8 @@ TEST_F (EditorTest, RestoreBeforeTheWindowOpenedLeavesNoMark)
                           driver.processor.setStateInformation (block.getData(), (int) block.getSize());
                           driver.set ("preset", 0.0f); });
     openWindow();
+    deliverWaitingMessages();
+    EXPECT_NEAR (driver.get ("binauralFreq"), 7.5f, 1.0e-5f);
 
     pick (2);
     EXPECT_FLOAT_EQ (driver.get ("binauralFreq"), 6.0f);
@@ -484,18 +537,85 @@ TEST_F (EditorTest, RestoreBeforeTheWindowOpenedLeavesNoMark)
 
 TEST_F (EditorTest, RestoreOfTheCurrentPresetKeepsTheSavedBeat)
 {
-    // The box does not move, so no handler runs; the saved beat simply replaces the current one.
     driver.set ("preset", 2.0f);
     openWindow();
     const auto block = savedProject (true, 31.4f);
 
     driver.processor.setStateInformation (block.getData(), (int) block.getSize());
-    pumpMessages();
+    deliverWaitingMessages();
 
     EXPECT_NEAR (driver.get ("binauralFreq"), 31.4f, 1.0e-5f);
     EXPECT_EQ (bandLabel->getText(), "Gamma  (31.4 Hz)");
-    pick (1);
     pick (2);
     EXPECT_FLOAT_EQ (driver.get ("binauralFreq"), 6.0f);
+}
+
+TEST_F (EditorTest, RestoreAfterAPresetChangeOnItsWayKeepsTheSavedBeat)
+{
+    // The host automates "preset" and then reloads a project before the window has answered:
+    // the project's beat stays, whichever preset it holds.
+    for (const auto savedPreset : { 2.0f, 0.0f })
+    {
+        SCOPED_TRACE (savedPreset);
+        driver.set ("preset", 1.0f);
+        openWindow();
+        auto block = savedProject (true);
+
+        if (savedPreset == 0.0f)
+            block = [&]
+            {
+                ProcessorDriver source;
+                source.set ("binauralFreq", 7.5f);
+                juce::MemoryBlock saved;
+                source.processor.getStateInformation (saved);
+                return saved;
+            }();
+
+        runOnOtherThread ([&]
+                          {
+                              driver.set ("preset", 2.0f);
+                              driver.processor.setStateInformation (block.getData(), (int) block.getSize()); });
+        deliverWaitingMessages();
+
+        EXPECT_EQ (driver.get ("preset"), savedPreset);
+        EXPECT_NEAR (driver.get ("binauralFreq"), 7.5f, 1.0e-5f);
+        closeWindow();
+    }
+}
+
+TEST_F (EditorTest, PresetIsNotAppliedWhileARestoreHoldsTheLock)
+{
+    // A restore on another thread, from its start to its end, and the window's answer to an
+    // earlier change of "preset" never interleave: the answer waits, then sees the restore.
+    openWindow();
+    driver.set ("binauralFreq", 7.5f);
+    const auto beatBefore = driver.get ("binauralFreq");
+    const auto block = savedProject (true);
+    runOnOtherThread ([this]
+                      { driver.set ("preset", 0.0f); });
+
+    std::atomic<bool> locked { false }, beatChangedWhileLocked { false };
+    std::thread restorer ([&]
+                          {
+                              const juce::ScopedLock lock (driver.processor.presetChangeLock);
+                              locked = true;
+                              // Long enough for the message thread to reach the window's answer.
+                              const auto until = juce::Time::getMillisecondCounter() + 300;
+
+                              while (juce::Time::getMillisecondCounter() < until)
+                                  beatChangedWhileLocked = beatChangedWhileLocked || driver.get ("binauralFreq") != beatBefore;
+
+                              driver.processor.setStateInformation (block.getData(), (int) block.getSize()); });
+
+    while (! locked)
+        std::this_thread::yield();
+
+    deliverWaitingMessages();
+    restorer.join();
+    deliverWaitingMessages();
+
+    EXPECT_FALSE (beatChangedWhileLocked.load());
+    EXPECT_NEAR (driver.get ("binauralFreq"), 7.5f, 1.0e-5f);
+    EXPECT_EQ (driver.get ("preset"), 2.0f);
 }
 } // namespace

@@ -2,6 +2,7 @@
 // round trips, the processor's own blocks inside the host's state, and the level a reloaded
 // project starts playing at in every order a host may activate, restore and play.
 
+#include "host_state.h"
 #include "module_path.h"
 #include "plugin_host.h"
 #include "processor.h"
@@ -14,6 +15,7 @@
 
 namespace
 {
+using namespace host_state;
 using state_blocks::Values;
 
 constexpr double sampleRate = 48000.0;
@@ -89,40 +91,6 @@ struct HostedInstance
     std::unique_ptr<juce::AudioPluginInstance> plugin;
     plugin_host::Transport transport;
 };
-
-/** The state a host keeps, holding the given processor block as the component's state. */
-juce::MemoryBlock hostStateAround (const juce::MemoryBlock& processorBlock)
-{
-    juce::XmlElement state ("VST3PluginState");
-    state.createNewChildElement ("IComponent")->addTextElement (processorBlock.toBase64Encoding());
-
-    juce::MemoryBlock block;
-    juce::AudioProcessor::copyXmlToBinary (state, block);
-    return block;
-}
-
-/** The component's state inside a host's state: the processor's block and what the client adds. */
-juce::MemoryBlock componentStateIn (const juce::MemoryBlock& hostState)
-{
-    juce::MemoryBlock component;
-
-    if (const auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize()))
-        if (const auto* element = xml->getChildByName ("IComponent"))
-            component.fromBase64Encoding (element->getAllSubText());
-
-    return component;
-}
-
-std::map<juce::String, float> valuesIn (const juce::MemoryBlock& processorBlock)
-{
-    std::map<juce::String, float> values;
-
-    if (const auto xml = juce::AudioProcessor::getXmlFromBinary (processorBlock.getData(), (int) processorBlock.getSize()))
-        for (const auto* child : xml->getChildIterator())
-            values[child->getStringAttribute ("id")] = (float) child->getDoubleAttribute ("value");
-
-    return values;
-}
 
 /** What the processor itself reports for the given values: normalised values and texts. */
 struct ProcessorView

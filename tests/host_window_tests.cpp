@@ -5,6 +5,7 @@
 // With KESTROVA_SCREENSHOT set to a file name, HostWindow.ShowsTheEditorOnScreen writes the
 // window's picture there (scripts/screenshot.sh).
 
+#include "host_state.h"
 #include "message_loop.h"
 #include "module_path.h"
 #include "plugin_host.h"
@@ -15,6 +16,7 @@
 #include <malloc.h>
 
 #include <atomic>
+#include <map>
 
 namespace
 {
@@ -22,7 +24,8 @@ constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 480;
 
 // Tests run in parallel on one display, each in its own place so that no window covers another.
-const juce::Point<int> screenshotPosition { 40, 30 }, cyclePosition { 700, 30 }, restorePosition { 40, 420 };
+const juce::Point<int> screenshotPosition { 40, 30 }, cyclePosition { 700, 30 }, restorePosition { 40, 420 },
+    reloadPosition { 700, 420 };
 
 class HostWindow : public testing::Test
 {
@@ -83,6 +86,46 @@ protected:
     }
 
     juce::String textOf (const char* id) { return plugin_host::findParameter (*plugin, id)->getCurrentValueAsText(); }
+
+    /** The four values as the host shows them. */
+    std::map<juce::String, juce::String> hostTexts()
+    {
+        std::map<juce::String, juce::String> texts;
+
+        for (const auto* id : parameterIDs)
+            texts[id] = textOf (id);
+
+        return texts;
+    }
+
+    /** The four values the plug-in's processor holds, read from the state block it saves. */
+    std::map<juce::String, float> processorValues()
+    {
+        juce::MemoryBlock block;
+        plugin->getStateInformation (block);
+        const auto values = host_state::valuesIn (host_state::componentStateIn (block));
+        EXPECT_EQ (values.size(), 4u) << "the processor's state holds no values";
+        return values;
+    }
+
+    /** Runs the message loop until the condition holds or a generous deadline passes. */
+    template <typename Condition>
+    bool pumpUntil (Condition&& condition, int deadlineMilliseconds = 5000)
+    {
+        const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) deadlineMilliseconds;
+
+        while (! condition())
+        {
+            if (juce::Time::getMillisecondCounter() > deadline)
+                return false;
+
+            pumpMessages (5);
+        }
+
+        return true;
+    }
+
+    static constexpr const char* parameterIDs[] = { "preset", "baseFreq", "binauralFreq", "levelDb" };
 
     juce::AudioBuffer<float> render (int numSamples) { return plugin_host::render (*plugin, transport, numSamples, blockSize); }
 
@@ -296,4 +339,187 @@ TEST_F (HostWindow, RestoreWithTheWindowOpenReproducesTheSavedProject)
     setFromHost ("preset", "2");
     EXPECT_NEAR (listen().rightHz - 321.0, 6.0, 0.001);
 }
+
+TEST_F (HostWindow, HostAutomationOfPresetSetsTheBeatOnlyWhileTheWindowIsOpen)
+{
+    struct Change
+    {
+        const char* path;
+        bool fromAudioThread;
+        const char* preset;
+        const char* beatText;
+    };
+
+    // While playing, the change reaches the plug-in on the audio thread; while stopped, through
+    // its edit controller on the message thread.
+    const Change changes[] = {
+        { "audio thread", true, "1", "10.0" },
+        { "edit controller", false, "2", "6.0" },
+        { "audio thread", true, "0", "20.0" },
+    };
+
+    const auto setPreset = [this] (const Change& change)
+    {
+        transport.playing = change.fromAudioThread;
+
+        if (change.fromAudioThread)
+        {
+            runOnOtherThread ([&]
+                              {
+                                  plugin_host::setParameter (*plugin, "preset", change.preset);
+                                  render (blockSize); });
+        }
+        else
+        {
+            // JUCE's client applies the edit controller's changes only once a block has told it
+            // that the transport stopped.
+            runOnOtherThread ([this]
+                              { render (blockSize); });
+            plugin_host::setParameter (*plugin, "preset", change.preset);
+        }
+    };
+
+    openWindow (reloadPosition);
+
+    for (const auto& change : changes)
+    {
+        SCOPED_TRACE (juce::String (change.path) + ", preset " + change.preset);
+        setFromHost ("binauralFreq", "7.5");
+        setPreset (change);
+
+        EXPECT_TRUE (pumpUntil ([&]
+                                { return textOf ("binauralFreq") == change.beatText
+                                         && processorValues()["binauralFreq"] == (float) juce::String (change.beatText).getDoubleValue(); }))
+            << "host shows " << textOf ("binauralFreq") << " Hz, preset " << textOf ("preset") << "; the processor holds "
+            << processorValues()["binauralFreq"] << " Hz, preset " << processorValues()["preset"];
+    }
+
+    closeWindow();
+    setFromHost ("binauralFreq", "7.5");
+    const auto before = processorValues();
+
+    for (const auto& change : changes)
+    {
+        SCOPED_TRACE (juce::String ("no window, ") + change.path + ", preset " + change.preset);
+        setPreset (change);
+        pumpMessages (300);
+        EXPECT_EQ (textOf ("binauralFreq"), "7.5");
+        EXPECT_EQ (processorValues()["binauralFreq"], before.at ("binauralFreq"));
+    }
+}
+
+//==============================================================================
+/** How a project reaches the plug-in, or how the user comes back to a window. */
+enum class Reload
+{
+    restoreThenOpen,
+    pickSetCloseReopen,
+    restoreWhileOpen,
+    restoreOnOtherThreadThenOpen
+};
+
+class HostWindowReload : public HostWindow,
+                         public testing::WithParamInterface<std::tuple<Reload, int>>
+{
+protected:
+    /** A project at preset "Meditation (Theta 6 Hz)" with a beat that is not the preset's. */
+    void setProjectValues()
+    {
+        setFromHost ("preset", "2");
+
+        if (editor != nullptr)
+        {
+            ASSERT_TRUE (pumpUntil ([this]
+                                    { return textOf ("binauralFreq") == "6.0"; }))
+                << "the window did not answer the change of preset";
+        }
+
+        setFromHost ("baseFreq", "321");
+        setFromHost ("binauralFreq", "7.5");
+        setFromHost ("levelDb", "-7.3");
+    }
+
+    void moveAway()
+    {
+        setFromHost ("preset", "0");
+        setFromHost ("baseFreq", "200");
+        setFromHost ("binauralFreq", "20");
+        setFromHost ("levelDb", "-24");
+    }
+
+    void restore (const juce::MemoryBlock& project, bool fromOtherThread)
+    {
+        auto call = [&]
+        { plugin->setStateInformation (project.getData(), (int) project.getSize()); };
+
+        if (fromOtherThread)
+            runOnOtherThreadWhileDispatching (call);
+        else
+            call();
+    }
+};
+
+TEST_P (HostWindowReload, KeepsWhatWasSavedOrSet)
+{
+    const auto [reload, settle] = GetParam();
+    const auto userWorksInTheWindow = reload == Reload::pickSetCloseReopen;
+
+    if (userWorksInTheWindow)
+        openWindow (reloadPosition);
+
+    setProjectValues();
+    juce::MemoryBlock project;
+    plugin->getStateInformation (project);
+    const auto expectedValues = processorValues();
+    const auto expectedTexts = hostTexts();
+    ASSERT_EQ (expectedTexts.at ("binauralFreq"), "7.5");
+    ASSERT_EQ (expectedTexts.at ("preset"), "Meditation (Theta 6 Hz)");
+
+    switch (reload)
+    {
+        case Reload::restoreThenOpen:
+            moveAway();
+            restore (project, false);
+            openWindow (reloadPosition, settle);
+            break;
+        case Reload::pickSetCloseReopen:
+            closeWindow();
+            openWindow (reloadPosition, settle);
+            break;
+        case Reload::restoreWhileOpen:
+            moveAway();
+            openWindow (reloadPosition);
+            restore (project, false);
+            pumpMessages (settle);
+            break;
+        case Reload::restoreOnOtherThreadThenOpen:
+            moveAway();
+            restore (project, true);
+            openWindow (reloadPosition, settle);
+            break;
+    }
+
+    EXPECT_EQ (processorValues(), expectedValues);
+    EXPECT_EQ (hostTexts(), expectedTexts);
+
+    // Nothing is left on its way that would change them later.
+    pumpMessages (200);
+    EXPECT_EQ (processorValues(), expectedValues);
+    EXPECT_EQ (hostTexts(), expectedTexts);
+}
+
+std::string nameOfReload (const testing::TestParamInfo<std::tuple<Reload, int>>& info)
+{
+    const char* names[] = { "RestoreThenOpen", "PickSetCloseReopen", "RestoreWhileOpen", "RestoreOnOtherThreadThenOpen" };
+    return std::string (names[(int) std::get<0> (info.param)]) + "Settle" + std::to_string (std::get<1> (info.param)) + "ms";
+}
+
+INSTANTIATE_TEST_SUITE_P (HostWindow,
+                          HostWindowReload,
+                          testing::Combine (testing::Values (Reload::restoreThenOpen,
+                                                             Reload::pickSetCloseReopen,
+                                                             Reload::restoreWhileOpen,
+                                                             Reload::restoreOnOtherThreadThenOpen),
+                                            testing::Values (0, 100, 500)),
+                          nameOfReload);
 } // namespace

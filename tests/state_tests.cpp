@@ -294,9 +294,9 @@ std::vector<OddBlock> oddBlocks()
         { "NaNLevel", []
           { return state_blocks::fixture ("damaged-nan-value.bin"); },
           Values { 2.0f, 333.0f, 7.5f, elsewhere.levelDb } },
-        { "TextAroundANumber", []
+        { "TextAroundANumberKeepsThePresentValues", []
           { return withParams ("<PARAM id=\"baseFreq\" value=\"162.0>\"/><PARAM id=\"levelDb\" value=\"-3 dB\"/>"); },
-          Values { 0.0f, 162.0f, 20.0f, -3.0f } },
+          Values { 0.0f, elsewhere.baseFreq, 20.0f, elsewhere.levelDb } },
         { "Comment", [=]
           { return state_blocks::envelope (restoredDocument.replace ("<PARAM ", "<!-- --><PARAM ")); },
           {} },
@@ -314,14 +314,18 @@ std::vector<OddBlock> oddBlocks()
           { return withParams ("<PARAM id=\"preset\" value=\"7\"/><PARAM id=\"baseFreq\" value=\"1000\"/>"
                                "<PARAM id=\"binauralFreq\" value=\"-3\"/><PARAM id=\"levelDb\" value=\"12\"/>"); },
           Values { 2.0f, 500.0f, 0.5f, 0.0f } },
-        { "InfinitiesAreClamped", []
+        { "InfinitiesKeepThePresentValues", []
           { return withParams ("<PARAM id=\"preset\" value=\"-inf\"/><PARAM id=\"baseFreq\" value=\"inf\"/>"
                                "<PARAM id=\"binauralFreq\" value=\"1e999\"/><PARAM id=\"levelDb\" value=\"-1e999\"/>"); },
-          Values { 0.0f, 500.0f, 40.0f, -60.0f } },
-        { "ValuesThatAreNotNumbersReadAsZero", []
+          {} },
+        { "ValuesThatAreNotNumbersKeepThePresentValues", []
           { return withParams ("<PARAM id=\"preset\" value=\"two\"/><PARAM id=\"baseFreq\" value=\"loud\"/>"
                                "<PARAM id=\"binauralFreq\" value=\"\"/><PARAM id=\"levelDb\" value=\"abc\"/>"); },
-          Values { 0.0f, 100.0f, 0.5f, 0.0f } },
+          {} },
+        { "NumbersWithSpacesOrAPlusSign", []
+          { return withParams ("<PARAM id=\"preset\" value=\" 1 \"/><PARAM id=\"baseFreq\" value=\"+333\"/>"
+                               "<PARAM id=\"binauralFreq\" value=\" 7.5\"/><PARAM id=\"levelDb\" value=\"-12.5 \"/>"); },
+          Values { 1.0f, 333.0f, 7.5f, -12.5f } },
         { "ValuesSnapToTheirSteps", []
           { return withParams ("<PARAM id=\"preset\" value=\"1.7\"/><PARAM id=\"baseFreq\" value=\"333.4\"/>"
                                "<PARAM id=\"binauralFreq\" value=\"12.34\"/><PARAM id=\"levelDb\" value=\"-12.34\"/>"); },
@@ -388,6 +392,31 @@ INSTANTIATE_TEST_SUITE_P (State,
                           testing::ValuesIn (oddBlocks()),
                           [] (const testing::TestParamInfo<OddBlock>& test)
                           { return test.param.name; });
+
+//==============================================================================
+TEST (State, ValuesThatHoldNoFiniteNumberKeepThePlayingValue)
+{
+    const char* damagedValues[] = { "abc", "", "inf", "-inf", "+inf", "1e999", "-1e999", "nan", "12abc", "x12", "-3 dB", "1,5", "--3" };
+    const Values playing { 2.0f, 321.0f, 7.5f, -12.3f };
+
+    for (size_t parameter = 0; parameter < Values::ids.size(); ++parameter)
+    {
+        for (const auto* value : damagedValues)
+        {
+            SCOPED_TRACE (juce::String (Values::ids[parameter]) + "=\"" + value + "\"");
+            ProcessorDriver driver;
+            setAll (driver, playing);
+            driver.render (9600);
+            const auto peakBefore = driver.block (4800).getMagnitude (0, 4800);
+
+            restore (driver, state_blocks::envelope (juce::String ("<PARAMETERS><PARAM id=\"") + Values::ids[parameter] + "\" value=\"" + value + "\"/></PARAMETERS>"));
+
+            EXPECT_FLOAT_EQ (driver.get (Values::ids[parameter]), playing[parameter]);
+            driver.render (9600);
+            EXPECT_LE (driver.block (4800).getMagnitude (0, 4800), peakBefore * 1.0001f);
+        }
+    }
+}
 
 //==============================================================================
 TEST (State, RestoreBetweenPlayedBlocksChangesTheToneAtTheNextBlock)
