@@ -47,7 +47,7 @@ if (NOT KESTROVA_SANITIZE)
     kestrova_test_loads_module (kestrova_realtime_tests)
     target_link_libraries (kestrova_realtime_tests PRIVATE KestrovaShared KestrovaWarnings GTest::gtest)
     set_target_properties (kestrova_realtime_tests PROPERTIES ENABLE_EXPORTS ON)
-    gtest_discover_tests (kestrova_realtime_tests DISCOVERY_MODE PRE_TEST)
+    gtest_discover_tests (kestrova_realtime_tests DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT 120)
 endif()
 
 # Host-level tests load the built Kestrova.vst3 through JUCE's VST3 hosting, as a DAW does.
@@ -63,10 +63,20 @@ add_executable (kestrova_host_tests
     tests/x11_screen.cpp)
 kestrova_test_loads_module (kestrova_host_tests)
 target_link_libraries (kestrova_host_tests PRIVATE KestrovaHosting KestrovaWarnings GTest::gtest X11::X11)
-gtest_discover_tests (kestrova_host_tests DISCOVERY_MODE PRE_TEST)
+# Sanitizer builds and a loaded machine make the window tests slow, never wrong: they poll.
+gtest_discover_tests (kestrova_host_tests DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT 300)
+
+# The window's tests again with another default typeface (JUCE reads its fonts from
+# JUCE_FONT_PATH): what they check must not depend on one font's shapes or anti-aliasing.
+set (KESTROVA_OTHER_FONT_DIR "/usr/share/fonts/truetype/dejavu" CACHE PATH "Fonts for the second run of the window tests")
+add_test (NAME window_in_process_with_another_font COMMAND kestrova_tests --gtest_filter=EditorTest.*:Restores/*)
+add_test (NAME window_on_screen_with_another_font COMMAND kestrova_host_tests --gtest_filter=HostWindow.ShowsTheEditorOnScreen)
+set_tests_properties (window_in_process_with_another_font window_on_screen_with_another_font
+    PROPERTIES ENVIRONMENT "JUCE_FONT_PATH=${KESTROVA_OTHER_FONT_DIR}" TIMEOUT 300)
 
 # Every project file must be formatted as .clang-format says.
 find_program (KESTROVA_CLANG_FORMAT NAMES clang-format clang-format-14 REQUIRED)
 add_test (NAME formatting
     COMMAND "${CMAKE_COMMAND}" -DCLANG_FORMAT=${KESTROVA_CLANG_FORMAT} -DSOURCE_DIR=${CMAKE_SOURCE_DIR}
             -P "${CMAKE_SOURCE_DIR}/cmake/CheckFormat.cmake")
+set_tests_properties (formatting PROPERTIES TIMEOUT 120)

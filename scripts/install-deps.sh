@@ -9,6 +9,8 @@ packages=(
     libgtest-dev googletest libbenchmark-dev
     clang-format clang libclang-rt-14-dev
     xvfb xauth x11-utils imagemagick
+    # The window tests run with the default typeface (Liberation Sans) and again with DejaVu Sans.
+    fonts-liberation fonts-dejavu-core
 )
 packages+=("$@")
 

@@ -164,34 +164,68 @@ TEST_F (EditorTest, LabelsSlidersAndColours)
     }
 }
 
+/** A line of text as the window draws its title and hint: on the background, in the default
+    typeface, fitted and centred on one line. Drawn with the same font and renderer as the
+    window, so that the comparison holds with any default font.
+*/
+juce::Image lineOfText (juce::Rectangle<int> windowBounds, juce::Rectangle<int> area, const juce::String& text, juce::Colour colour, float height)
+{
+    juce::Image image (juce::Image::ARGB, windowBounds.getWidth(), windowBounds.getHeight(), true);
+    juce::Graphics g (image);
+    g.fillAll (juce::Colour (0xff1e1e23));
+    g.setColour (colour);
+#if JUCE_MAJOR_VERSION >= 8
+    g.setFont (juce::Font (juce::FontOptions (height)));
+#else
+    g.setFont (juce::Font (height));
+#endif
+    g.drawFittedText (text, area, juce::Justification::centred, 1, 0.0f);
+    return image;
+}
+
+/** The number of pixels in an area where two pictures differ. */
+int differingPixels (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)
+{
+    int differing = 0;
+
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            differing += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
+
+    return differing;
+}
+
 TEST_F (EditorTest, PaintsBackgroundTitleAndHint)
 {
     openWindow();
     const auto image = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
+    const auto background = juce::Colour (0xff1e1e23);
 
-    auto brightestIn = [&image] (juce::Rectangle<int> area)
+    struct Line
     {
-        juce::Colour brightest (0xff000000);
-
-        for (int y = area.getY(); y < area.getBottom(); ++y)
-            for (int x = area.getX(); x < area.getRight(); ++x)
-                if (image.getPixelAt (x, y).getBrightness() > brightest.getBrightness())
-                    brightest = image.getPixelAt (x, y);
-
-        return brightest;
+        juce::Rectangle<int> area;
+        const char* text;
+        juce::Colour colour;
+        float height;
     };
 
-    EXPECT_EQ (image.getPixelAt (2, 2), juce::Colour (0xff1e1e23));
-    EXPECT_EQ (image.getPixelAt (537, 327), juce::Colour (0xff1e1e23));
-    EXPECT_EQ (brightestIn ({ 20, 12, 500, 30 }), juce::Colours::white);
-    // The hint's small glyphs cover few pixels fully, so its brightest pixel comes close to its colour.
-    const auto hint = brightestIn ({ 20, 302, 500, 18 });
-    EXPECT_NEAR (hint.getRed(), 0x80, 4);
-    EXPECT_EQ (hint.getRed(), hint.getGreen());
-    EXPECT_EQ (hint.getRed(), hint.getBlue());
-    // The title is centred: its text stays clear of the rectangle's ends.
-    EXPECT_EQ (brightestIn ({ 20, 12, 150, 30 }), juce::Colour (0xff1e1e23));
-    EXPECT_EQ (brightestIn ({ 370, 12, 150, 30 }), juce::Colour (0xff1e1e23));
+    const Line lines[] = {
+        { { 20, 12, 500, 30 }, "Orlane - Free", juce::Colours::white, 22.0f },
+        { { 20, 302, 500, 18 }, "Use stereo headphones at a comfortable volume.", juce::Colour (0xff808080), 12.0f },
+    };
+
+    EXPECT_EQ (image.getPixelAt (2, 2), background);
+    EXPECT_EQ (image.getPixelAt (537, 327), background);
+
+    for (const auto& line : lines)
+    {
+        SCOPED_TRACE (line.text);
+        const auto expected = lineOfText (editor->getLocalBounds(), line.area, line.text, line.colour, line.height);
+        const auto blank = lineOfText (editor->getLocalBounds(), line.area, {}, line.colour, line.height);
+
+        ASSERT_GT (differingPixels (expected, blank, line.area), 50) << "the text draws nothing";
+        EXPECT_EQ (differingPixels (image, expected, line.area), 0);
+    }
 }
 
 TEST_F (EditorTest, OpensOnTheCurrentValuesWithoutChangingThem)

@@ -280,7 +280,18 @@ TEST (Generator, PrepareRestartsPhasesAndJumpsToTheLevel)
     driver.prepare (48000.0, 512);
 
     const auto out = driver.render (512);
-    EXPECT_EQ (out[0][0], 0.0f);
     EXPECT_NEAR (gainAt (out[0], 60, 200.0, 48000.0), 1.0, 1.0e-5);
+
+    // Both oscillators start again from phase zero, each at its own frequency.
+    const double hz[] = { 200.0, 220.0 };
+
+    for (size_t channel = 0; channel < 2; ++channel)
+    {
+        SCOPED_TRACE (channel == 0 ? "left" : "right");
+        EXPECT_EQ (out[channel][0], 0.0f);
+
+        for (size_t i = 1; i < 4; ++i)
+            EXPECT_NEAR (out[channel][i], std::sin (twoPi * hz[channel] * (double) i / 48000.0), 1.0e-6);
+    }
 }
 } // namespace

@@ -78,8 +78,8 @@ TEST (ManyInstances, EachPlaysItsOwnFrequenciesAndLevel)
         const auto& out = outputs[(size_t) i];
         const auto n = (size_t) numSamples;
 
-        EXPECT_NEAR (*tone_analysis::measureFrequency (out.getReadPointer (0), n, sampleRate), s.tone, 0.001);
-        EXPECT_NEAR (*tone_analysis::measureFrequency (out.getReadPointer (1), n, sampleRate), s.tone + std::round (s.beat * 10.0) / 10.0, 0.001);
+        EXPECT_NEAR (tone_analysis::measureFrequency (out.getReadPointer (0), n, sampleRate).value_or (0.0), s.tone, 0.001);
+        EXPECT_NEAR (tone_analysis::measureFrequency (out.getReadPointer (1), n, sampleRate).value_or (0.0), s.tone + std::round (s.beat * 10.0) / 10.0, 0.001);
         EXPECT_NEAR (tone_analysis::peakLevel (out.getReadPointer (0), n), juce::Decibels::decibelsToGain (s.levelDb), 0.0001);
     }
 

@@ -124,8 +124,8 @@ void expectPlays (HostedInstance& instance, const Values& values)
     const auto out = instance.render (48000);
     const auto samples = out[0].size();
 
-    EXPECT_NEAR (*tone_analysis::measureFrequency (out[0].data(), samples, sampleRate), values.baseFreq, 0.001);
-    EXPECT_NEAR (*tone_analysis::measureFrequency (out[1].data(), samples, sampleRate), (double) values.baseFreq + (double) values.binauralFreq, 0.001);
+    EXPECT_NEAR (tone_analysis::measureFrequency (out[0].data(), samples, sampleRate).value_or (0.0), values.baseFreq, 0.001);
+    EXPECT_NEAR (tone_analysis::measureFrequency (out[1].data(), samples, sampleRate).value_or (0.0), (double) values.baseFreq + (double) values.binauralFreq, 0.001);
 
     const auto gain = juce::Decibels::decibelsToGain (values.levelDb);
     EXPECT_NEAR (tone_analysis::peakLevel (out[0].data(), samples), gain, gain * 1.0e-3f);

@@ -121,8 +121,52 @@ TEST_F (HostedPlugin, ParametersSetByIdReachTheSound)
     const auto audio = render (48000);
     const auto samples = static_cast<size_t> (audio.getNumSamples());
 
-    EXPECT_NEAR (*tone_analysis::measureFrequency (audio.getReadPointer (0), samples, sampleRate), 151.0, 0.001);
-    EXPECT_NEAR (*tone_analysis::measureFrequency (audio.getReadPointer (1), samples, sampleRate), 163.3, 0.001);
+    EXPECT_NEAR (tone_analysis::measureFrequency (audio.getReadPointer (0), samples, sampleRate).value_or (0.0), 151.0, 0.001);
+    EXPECT_NEAR (tone_analysis::measureFrequency (audio.getReadPointer (1), samples, sampleRate).value_or (0.0), 163.3, 0.001);
     EXPECT_NEAR (tone_analysis::peakLevel (audio.getReadPointer (1), samples), 1.0f, 0.0001f);
+}
+
+TEST_F (HostedPlugin, BypassSilencesAndThenTheToneContinuesWhereItStopped)
+{
+    // A second instance plays the same settings without a pause: once the bypass is off, the
+    // bypassed instance sounds exactly as that one does, its phases and level held meanwhile.
+    juce::String error;
+    auto unbypassed = plugin_host::loadPlugin (builtModule(), sampleRate, blockSize, error);
+    ASSERT_NE (unbypassed, nullptr) << error;
+    plugin_host::Transport otherTransport;
+    unbypassed->setPlayHead (&otherTransport);
+    unbypassed->prepareToPlay (sampleRate, blockSize);
+
+    for (auto* instance : { plugin.get(), unbypassed.get() })
+    {
+        plugin_host::setParameter (*instance, "baseFreq", "151");
+        plugin_host::setParameter (*instance, "levelDb", "-6");
+    }
+
+    auto* bypass = plugin->getBypassParameter();
+    ASSERT_NE (bypass, nullptr);
+    const auto before = render (4800);
+    plugin_host::render (*unbypassed, otherTransport, 4800, blockSize);
+
+    bypass->setValueNotifyingHost (1.0f);
+    const auto bypassed = render (4800);
+    EXPECT_EQ (bypassed.getMagnitude (0, bypassed.getNumSamples()), 0.0f);
+
+    bypass->setValueNotifyingHost (0.0f);
+    const auto after = render (4800);
+    const auto reference = plugin_host::render (*unbypassed, otherTransport, 4800, blockSize);
+
+    for (int channel = 0; channel < 2; ++channel)
+    {
+        SCOPED_TRACE (channel == 0 ? "left" : "right");
+        EXPECT_GT (before.getMagnitude (channel, 0, before.getNumSamples()), 0.4f);
+        EXPECT_LE (after.getMagnitude (channel, 0, after.getNumSamples()), juce::Decibels::decibelsToGain (-6.0f)) << "a burst";
+
+        for (int i = 0; i < after.getNumSamples(); ++i)
+            ASSERT_EQ (after.getSample (channel, i), reference.getSample (channel, i)) << "sample " << i;
+    }
+
+    unbypassed->releaseResources();
+    unbypassed->setPlayHead (nullptr);
 }
 } // namespace

@@ -57,15 +57,19 @@ protected:
         }
     }
 
-    /** Opens the plug-in's view in a top-level window, as a host does. */
-    void openWindow (juce::Point<int> position, int settleMilliseconds = 300)
+    /** Opens the plug-in's view in a top-level window, as a host does, and runs the message
+        loop for the given time once the window is on the screen.
+    */
+    void openWindow (juce::Point<int> position, int messageLoopMilliseconds = 0)
     {
         editor.reset (plugin->createEditorIfNeeded());
         ASSERT_NE (editor, nullptr);
         editor->setTopLeftPosition (position);
         editor->addToDesktop (0);
         editor->setVisible (true);
-        pumpMessages (settleMilliseconds);
+        ASSERT_TRUE (pumpUntil ([this]
+                                { return editor->getPeer() != nullptr && editor->isShowing(); }));
+        pumpMessages (messageLoopMilliseconds);
     }
 
     void closeWindow()
@@ -75,14 +79,21 @@ protected:
     }
 
     /** A change made in the host: its audio thread passes it to the plug-in with the next
-        block, and the plug-in's window follows on the message thread.
+        block; the plug-in's window follows on the message thread.
     */
     void setFromHost (const char* id, const char* value)
     {
         ASSERT_TRUE (plugin_host::setParameter (*plugin, id, value));
         runOnOtherThread ([this]
                           { render (blockSize); });
-        pumpMessages();
+    }
+
+    /** Runs the message loop until the host shows the beat, as the window's answer to a preset. */
+    void expectHostShowsBeat (const char* text)
+    {
+        EXPECT_TRUE (pumpUntil ([&]
+                                { return textOf ("binauralFreq") == text; }))
+            << "the host shows " << textOf ("binauralFreq") << " Hz, not " << text;
     }
 
     juce::String textOf (const char* id) { return plugin_host::findParameter (*plugin, id)->getCurrentValueAsText(); }
@@ -174,6 +185,16 @@ double shareOf (const juce::Image& image, juce::Rectangle<int> area, juce::Colou
     return (double) matching / (double) (area.getWidth() * area.getHeight());
 }
 
+const auto windowBackground = juce::Colour (0xff1e1e23);
+
+/** The number of pixels in an area that are not the window's background: something is drawn there. */
+int drawnPixels (const juce::Image& image, juce::Rectangle<int> area)
+{
+    return juce::roundToInt ((1.0 - shareOf (image, area, windowBackground, 0)) * area.getWidth() * area.getHeight());
+}
+
+const juce::Rectangle<int> titleArea { 20, 12, 500, 30 }, bandArea { 24, 108, 492, 24 }, hintArea { 20, 302, 500, 18 };
+
 //==============================================================================
 TEST_F (HostWindow, ShowsTheEditorOnScreen)
 {
@@ -183,21 +204,27 @@ TEST_F (HostWindow, ShowsTheEditorOnScreen)
     EXPECT_EQ (editor->getHeight(), 330);
     ASSERT_NE (editor->getPeer(), nullptr);
 
-    // The plug-in draws into its own X window inside the host's; only the X server's pixels show it.
+    // The plug-in draws into its own X window inside the host's; only the X server's pixels show
+    // it, once the window is mapped and painted.
     const auto screenBounds = editor->getScreenBounds();
     EXPECT_EQ (screenBounds.getWidth(), 540);
     EXPECT_EQ (screenBounds.getHeight(), 330);
-    const auto picture = x11_screen::grab (screenBounds);
+    juce::Image picture;
+    const auto painted = pumpUntil ([&]
+                                    {
+                                        picture = x11_screen::grab (screenBounds);
+                                        return picture.getPixelAt (3, 3) == windowBackground && drawnPixels (picture, titleArea) > 0; });
+    ASSERT_TRUE (painted) << "the window was not painted on the screen";
 
-    const auto background = juce::Colour (0xff1e1e23);
+    EXPECT_EQ (picture.getPixelAt (536, 326), windowBackground);
+    // What the texts say is checked in the window built in-process; here, that they reach the screen.
+    EXPECT_GT (drawnPixels (picture, titleArea), 20) << "no title";
+    EXPECT_GT (drawnPixels (picture, bandArea), 20) << "no band readout";
+    EXPECT_GT (drawnPixels (picture, hintArea), 20) << "no hint line";
+    EXPECT_EQ (shareOf (picture, hintArea, juce::Colours::white, 200), 0.0) << "the hint is too bright";
+    EXPECT_GT (shareOf (picture, titleArea, juce::Colours::white, 200), 0.0) << "the title is not white";
+
     const auto accent = juce::Colour (0xff4fd1c5);
-    EXPECT_EQ (picture.getPixelAt (3, 3), background);
-    EXPECT_EQ (picture.getPixelAt (536, 326), background);
-    EXPECT_GT (shareOf (picture, { 20, 12, 500, 30 }, juce::Colours::white, 6), 0.005) << "no title";
-    EXPECT_GT (shareOf (picture, { 24, 108, 492, 24 }, accent, 6), 0.005) << "no band readout";
-    // The hint's small grey glyphs are mostly anti-aliased edges.
-    EXPECT_GT (shareOf (picture, { 20, 302, 500, 18 }, juce::Colour (0xff6a6a6e), 40), 0.005) << "no hint line";
-    EXPECT_EQ (shareOf (picture, { 20, 302, 500, 18 }, juce::Colours::white, 200), 0.0) << "the hint is too bright";
 
     for (const auto rowY : { 154, 202, 250 })
         EXPECT_GT (shareOf (picture, { 132, rowY, 300, 28 }, accent, 6), 0.005) << "no slider thumb at y = " << rowY;
@@ -314,6 +341,7 @@ TEST_F (HostWindow, RestoreWithTheWindowOpenReproducesTheSavedProject)
 
         // The user moves away from the project's settings before reloading it.
         setFromHost ("preset", "0");
+        expectHostShowsBeat ("20.0");
         setFromHost ("baseFreq", "200");
         setFromHost ("levelDb", "-24");
         ASSERT_NEAR (listen().rightHz, 220.0, 0.001);
@@ -323,6 +351,7 @@ TEST_F (HostWindow, RestoreWithTheWindowOpenReproducesTheSavedProject)
         else
             restore();
 
+        // Long enough for anything still on its way to change the restored values.
         pumpMessages (200);
 
         EXPECT_EQ (textOf ("preset"), "Meditation (Theta 6 Hz)");
@@ -335,8 +364,10 @@ TEST_F (HostWindow, RestoreWithTheWindowOpenReproducesTheSavedProject)
 
     // The window's preset handler still follows the host's automation of "preset".
     setFromHost ("preset", "1");
+    expectHostShowsBeat ("10.0");
     EXPECT_NEAR (listen().rightHz - 321.0, 10.0, 0.001);
     setFromHost ("preset", "2");
+    expectHostShowsBeat ("6.0");
     EXPECT_NEAR (listen().rightHz - 321.0, 6.0, 0.001);
 }
 
@@ -428,11 +459,7 @@ protected:
         setFromHost ("preset", "2");
 
         if (editor != nullptr)
-        {
-            ASSERT_TRUE (pumpUntil ([this]
-                                    { return textOf ("binauralFreq") == "6.0"; }))
-                << "the window did not answer the change of preset";
-        }
+            expectHostShowsBeat ("6.0");
 
         setFromHost ("baseFreq", "321");
         setFromHost ("binauralFreq", "7.5");

@@ -56,17 +56,11 @@ void expectWithinOneUlp (const Comparison& c, const std::string& what)
     EXPECT_LE (c.differing, c.compared / 1'000'000) << what;
 }
 
-std::vector<Path> supportedPaths()
+constexpr Path everyPath[] = { Path::portable, Path::avx2, Path::avx512 };
+
+std::string pathName (const testing::TestParamInfo<Path>& info)
 {
-    std::vector<Path> paths;
-
-    for (auto path : { Path::portable, Path::avx2, Path::avx512 })
-        if (sine_kernel::isSupported (path))
-            paths.push_back (path);
-        else
-            std::cout << "This CPU cannot run the " << sine_kernel::nameOf (path) << " path; not tested\n";
-
-    return paths;
+    return sine_kernel::nameOf (info.param);
 }
 
 /** The 64 doubles on either side of each multiple of pi/2 in [0, 2pi), where the range reduction
@@ -131,7 +125,17 @@ TEST (SineKernel, DoublesStayWithinTwoUlpsOfTheTrueSine)
     EXPECT_LE (worst[1], 2.0);
 }
 
-TEST (SineKernel, EveryPathMatchesStdSinAcrossAFullTurn)
+class KernelPath : public testing::TestWithParam<Path>
+{
+protected:
+    void SetUp() override
+    {
+        if (! sine_kernel::isSupported (GetParam()))
+            GTEST_SKIP() << "this CPU cannot run the " << sine_kernel::nameOf (GetParam()) << " path";
+    }
+};
+
+TEST_P (KernelPath, MatchesStdSinAcrossAFullTurn)
 {
     auto phases = phasesNextToQuarterTurns();
 
@@ -148,16 +152,15 @@ TEST (SineKernel, EveryPathMatchesStdSinAcrossAFullTurn)
         expected.push_back (static_cast<float> (std::sin (x)) * gains.back());
     }
 
-    for (auto path : supportedPaths())
-    {
-        std::vector<float> out (phases.size());
-        sine_kernel::fillFunctionFor (path) (phases.data(), gains.data(), out.data(), (int) out.size());
+    std::vector<float> out (phases.size());
+    sine_kernel::fillFunctionFor (GetParam()) (phases.data(), gains.data(), out.data(), (int) out.size());
 
-        Comparison comparison;
-        comparison.add (out.data(), expected.data(), (int) out.size());
-        expectWithinOneUlp (comparison, sine_kernel::nameOf (path));
-    }
+    Comparison comparison;
+    comparison.add (out.data(), expected.data(), (int) out.size());
+    expectWithinOneUlp (comparison, sine_kernel::nameOf (GetParam()));
 }
+
+INSTANTIATE_TEST_SUITE_P (SineKernel, KernelPath, testing::ValuesIn (everyPath), pathName);
 
 //==============================================================================
 /** The generator as a plain loop: std::sin per sample and channel, the gain stepped per sample. */
@@ -214,76 +217,76 @@ std::string caseName (const ToneCase& c)
     return "Left" + hertz (c.tone) + "Right" + hertz ((double) c.tone + (double) c.beat) + "At" + hertz (c.sampleRate);
 }
 
-class ProcessorOnEveryPath : public testing::TestWithParam<ToneCase>
+class ProcessorOnEveryPath : public testing::TestWithParam<std::tuple<Path, ToneCase>>
 {
+protected:
+    void SetUp() override
+    {
+        if (! sine_kernel::isSupported (path()))
+            GTEST_SKIP() << "this CPU cannot run the " << sine_kernel::nameOf (path()) << " path";
+    }
+
+    Path path() const { return std::get<0> (GetParam()); }
+    ToneCase tone() const { return std::get<1> (GetParam()); }
 };
 
 // Ten million frames per case, in blocks shorter and longer than the processor's chunk, with the
 // level stepping every 100 blocks so that ramps start from rest and from mid-ramp.
 TEST_P (ProcessorOnEveryPath, RendersWhatStdSinRendersToWithinOneUlp)
 {
-    const auto c = GetParam();
-    const auto paths = supportedPaths();
+    const auto c = tone();
     const std::vector<int> blockSizes { 512, 4096, 1, 7, 1000, 64, 3000, 513, 2048, 333 };
     const std::vector<float> levels { -24.0f, -3.0f, -60.0f, 0.0f, -12.5f, -40.0f };
     constexpr int totalFrames = 10'000'000;
 
-    std::vector<std::unique_ptr<ProcessorDriver>> drivers;
-
-    for (size_t i = 0; i < paths.size(); ++i)
-    {
-        drivers.push_back (std::make_unique<ProcessorDriver> (c.sampleRate, 4096));
-        drivers.back()->set ("baseFreq", c.tone);
-        drivers.back()->set ("binauralFreq", c.beat);
-    }
-
-    const auto& first = *drivers.front();
-    StraightforwardTone reference (c.sampleRate, first.get ("levelDb"));
+    ProcessorDriver driver (c.sampleRate, 4096);
+    driver.set ("baseFreq", c.tone);
+    driver.set ("binauralFreq", c.beat);
+    StraightforwardTone reference (c.sampleRate, driver.get ("levelDb"));
 
     juce::AudioBuffer<float> expected (2, 4096), actual (2, 4096);
     juce::MidiBuffer midi;
-    std::vector<Comparison> comparisons (paths.size());
+    Comparison comparison;
+    const ScopedPath scopedPath (path());
     size_t blockIndex = 0;
 
     for (int done = 0; done < totalFrames; ++blockIndex)
     {
         if (blockIndex % 100 == 0)
-            for (auto& driver : drivers)
-                driver->set ("levelDb", levels[(blockIndex / 100) % levels.size()]);
+            driver.set ("levelDb", levels[(blockIndex / 100) % levels.size()]);
 
         const auto length = std::min (blockSizes[blockIndex % blockSizes.size()], totalFrames - done);
-        reference.render (first.get ("baseFreq"),
-                          first.get ("binauralFreq"),
-                          first.get ("levelDb"),
+        reference.render (driver.get ("baseFreq"),
+                          driver.get ("binauralFreq"),
+                          driver.get ("levelDb"),
                           expected.getWritePointer (0),
                           expected.getWritePointer (1),
                           length);
 
-        for (size_t p = 0; p < paths.size(); ++p)
-        {
-            ScopedPath path (paths[p]);
-            juce::AudioBuffer<float> block (actual.getArrayOfWritePointers(), 2, length);
-            drivers[p]->processor.processBlock (block, midi);
+        juce::AudioBuffer<float> block (actual.getArrayOfWritePointers(), 2, length);
+        driver.processor.processBlock (block, midi);
 
-            for (int channel = 0; channel < 2; ++channel)
-                comparisons[p].add (actual.getReadPointer (channel), expected.getReadPointer (channel), length);
-        }
+        for (int channel = 0; channel < 2; ++channel)
+            comparison.add (actual.getReadPointer (channel), expected.getReadPointer (channel), length);
 
         done += length;
     }
 
-    ASSERT_EQ (first.get ("baseFreq"), c.tone);
-    ASSERT_EQ (first.get ("binauralFreq"), c.beat);
+    ASSERT_EQ (driver.get ("baseFreq"), c.tone);
+    ASSERT_EQ (driver.get ("binauralFreq"), c.beat);
+    expectWithinOneUlp (comparison, sine_kernel::nameOf (path()));
+}
 
-    for (size_t p = 0; p < paths.size(); ++p)
-        expectWithinOneUlp (comparisons[p], sine_kernel::nameOf (paths[p]));
+std::string pathAndToneName (const testing::TestParamInfo<std::tuple<Path, ToneCase>>& info)
+{
+    return std::string (sine_kernel::nameOf (std::get<0> (info.param))) + caseName (std::get<1> (info.param));
 }
 
 INSTANTIATE_TEST_SUITE_P (SineKernel,
                           ProcessorOnEveryPath,
-                          testing::Values (ToneCase { 48000.0, 200.0f, 20.0f },
-                                           ToneCase { 44100.0, 100.0f, 0.5f },
-                                           ToneCase { 96000.0, 500.0f, 40.0f }),
-                          [] (const testing::TestParamInfo<ToneCase>& param)
-                          { return caseName (param.param); });
+                          testing::Combine (testing::ValuesIn (everyPath),
+                                            testing::Values (ToneCase { 48000.0, 200.0f, 20.0f },
+                                                             ToneCase { 44100.0, 100.0f, 0.5f },
+                                                             ToneCase { 96000.0, 500.0f, 40.0f })),
+                          pathAndToneName);
 } // namespace

@@ -437,8 +437,8 @@ TEST (State, RestoreBetweenPlayedBlocksChangesTheToneAtTheNextBlock)
         EXPECT_NEAR (next[1][n], gain * std::sin (rightPhase + twoPi * 310.0 * (double) n / 48000.0), 1.0e-6) << n;
     }
 
-    EXPECT_NEAR (*tone_analysis::measureFrequency (next[0].data(), next[0].size(), 48000.0), 300.0, 0.001);
-    EXPECT_NEAR (*tone_analysis::measureFrequency (next[1].data(), next[1].size(), 48000.0), 310.0, 0.001);
+    EXPECT_NEAR (tone_analysis::measureFrequency (next[0].data(), next[0].size(), 48000.0).value_or (0.0), 300.0, 0.001);
+    EXPECT_NEAR (tone_analysis::measureFrequency (next[1].data(), next[1].size(), 48000.0).value_or (0.0), 310.0, 0.001);
 }
 
 //==============================================================================
