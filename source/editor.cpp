@@ -100,12 +100,16 @@ void OrlaneAudioProcessorEditor::fillPresetBox()
     presetBox.addItemList (preset->choices, 1);
 
     // The box reports a pick only when it selects another item; the popup reports every pick,
-    // so picking the preset the box shows applies its beat again.
+    // so picking the preset the box shows applies its beat again. The popup calls the action
+    // with a later message, which may come after the window has closed.
     int index = 0;
 
     for (juce::PopupMenu::MenuItemIterator item (*presetBox.getRootMenu()); item.next(); ++index)
-        item.getItem().action = [this, index]
-        { requestPreset (index); };
+        item.getItem().action = [window = SafePointer<OrlaneAudioProcessorEditor> (this), index]
+        {
+            if (window != nullptr)
+                window->requestPreset (index);
+        };
 }
 
 void OrlaneAudioProcessorEditor::setupRow (SliderRow& row,

@@ -83,7 +83,7 @@ std::optional<double> savedNumber (const juce::String& text)
 {
     auto digits = text.trim().toStdString();
 
-    if (! digits.empty() && digits.front() == '+')
+    if (! digits.empty() && digits.front() == '+' && digits.find ('-') != 1)
         digits.erase (0, 1);
 
     double value = 0.0;

@@ -408,6 +408,21 @@ TEST_F (EditorTest, RepickingTheShownPresetAppliesItAgain)
     EXPECT_EQ (bandLabel->getText(), "Beta - focus  (20.0 Hz)");
 }
 
+TEST_F (EditorTest, PickArrivingAfterTheWindowClosedIsDropped)
+{
+    // The popup reports a pick with a later message; the host may close the window first.
+    openWindow();
+    driver.set ("binauralFreq", 7.5f);
+    juce::PopupMenu::MenuItemIterator item (*presetBox->getRootMenu());
+    ASSERT_TRUE (item.next());
+    juce::MessageManager::callAsync (item.getItem().action);
+
+    closeWindow();
+    deliverWaitingMessages();
+
+    EXPECT_NEAR (driver.get ("binauralFreq"), 7.5f, 1.0e-5f);
+}
+
 TEST_F (EditorTest, PresetChangeAfterTheWindowClosedLeavesTheBeat)
 {
     openWindow();

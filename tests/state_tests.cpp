@@ -396,7 +396,7 @@ INSTANTIATE_TEST_SUITE_P (State,
 //==============================================================================
 TEST (State, ValuesThatHoldNoFiniteNumberKeepThePlayingValue)
 {
-    const char* damagedValues[] = { "abc", "", "inf", "-inf", "+inf", "1e999", "-1e999", "nan", "12abc", "x12", "-3 dB", "1,5", "--3" };
+    const char* damagedValues[] = { "abc", "", "inf", "-inf", "+inf", "1e999", "-1e999", "nan", "12abc", "x12", "-3 dB", "1,5", "--3", "+-3" };
     const Values playing { 2.0f, 321.0f, 7.5f, -12.3f };
 
     for (size_t parameter = 0; parameter < Values::ids.size(); ++parameter)
