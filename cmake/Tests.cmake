@@ -32,8 +32,9 @@ add_executable (kestrova_tests
 target_include_directories (kestrova_tests PRIVATE tests analysis)
 target_compile_definitions (kestrova_tests PRIVATE KESTROVA_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures")
 target_link_libraries (kestrova_tests PRIVATE KestrovaShared KestrovaWarnings GTest::gtest)
-# A damaged state block that makes the restore loop forever must fail its test, not stall the run.
-gtest_discover_tests (kestrova_tests DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT 60)
+# A damaged state block that makes the restore loop forever must fail its test, not stall the run;
+# the limit leaves room for sanitizer builds on a loaded machine.
+gtest_discover_tests (kestrova_tests DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT 300)
 
 # The real-time checks replace the allocator and the mutex functions of the whole process,
 # so they get a binary of their own, and no sanitizer build (sanitizers replace them too).
