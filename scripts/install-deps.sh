@@ -9,6 +9,7 @@ packages=(
     libgtest-dev googletest libbenchmark-dev
     clang-format clang libclang-rt-14-dev
     xvfb xauth x11-utils imagemagick
+    lilv-utils serdi sordi
 )
 packages+=("$@")
 
