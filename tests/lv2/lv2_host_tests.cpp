@@ -178,6 +178,38 @@ TEST_F (Lv2HostedPlugin, ValuesSetByTheHostReachTheSound)
     }
 }
 
+// Stopping the host's transport holds the tones where they are: what plays after the pause
+// continues what played before it, sample for sample.
+TEST_F (Lv2HostedPlugin, StoppedTransportHoldsThePhase)
+{
+    juce::String error;
+    auto reference = lv2_bundle::load (sampleRate, blockSize, error);
+    ASSERT_NE (reference, nullptr) << error;
+    plugin_host::Transport referenceTransport;
+    reference->setPlayHead (&referenceTransport);
+    reference->prepareToPlay (sampleRate, blockSize);
+    const auto expected = plugin_host::render (*reference, referenceTransport, 9600, blockSize);
+
+    const auto before = render (4800);
+    transport.playing = false;
+    render (2400);
+    transport.playing = true;
+    const auto after = render (4800);
+
+    for (int channel = 0; channel < 2; ++channel)
+    {
+        SCOPED_TRACE (channel);
+        for (int n = 0; n < 9600; ++n)
+        {
+            const auto sample = n < 4800 ? before.getSample (channel, n) : after.getSample (channel, n - 4800);
+            ASSERT_EQ (sample, expected.getSample (channel, n)) << "sample " << n;
+        }
+    }
+
+    reference->releaseResources();
+    reference->setPlayHead (nullptr);
+}
+
 TEST_F (Lv2HostedPlugin, BypassFromTheHostSilencesIt)
 {
     plugin->getBypassParameter()->setValueNotifyingHost (1.0f);
