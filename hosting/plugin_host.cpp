@@ -34,6 +34,32 @@ std::unique_ptr<juce::AudioPluginInstance> loadPlugin (const juce::File& module,
     return format.createInstanceFromDescription (*descriptions[0], sampleRate, blockSize, error);
 }
 
+std::unique_ptr<juce::AudioPluginInstance> loadLv2Plugin (const juce::File& folder,
+                                                          const juce::String& uri,
+                                                          double sampleRate,
+                                                          int blockSize,
+                                                          juce::String& error)
+{
+    juce::LV2PluginFormat format;
+
+    if (! format.searchPathsForPlugins (juce::FileSearchPath (folder.getFullPathName()), false).contains (uri))
+    {
+        error = "no LV2 plug-in <" + uri + "> found in " + folder.getFullPathName();
+        return nullptr;
+    }
+
+    juce::OwnedArray<juce::PluginDescription> descriptions;
+    format.findAllTypesForFile (descriptions, uri);
+
+    if (descriptions.isEmpty())
+    {
+        error = "LV2 plug-in <" + uri + "> cannot be described";
+        return nullptr;
+    }
+
+    return format.createInstanceFromDescription (*descriptions[0], sampleRate, blockSize, error);
+}
+
 // JUCE's VST3 client publishes each parameter under the hash of its ID, with the top bit
 // cleared, and JUCE's VST3 hosting names the host-side parameter after that number.
 static juce::String hostParameterID (const juce::String& parameterID)
@@ -42,13 +68,18 @@ static juce::String hostParameterID (const juce::String& parameterID)
     return juce::String (hash);
 }
 
+// JUCE's LV2 client publishes each parameter as the plug-in's URI, a colon and the ID, and
+// JUCE's LV2 hosting names the host-side parameter after that URI.
+static bool isHostParameterFor (const juce::String& hostID, const juce::String& parameterID)
+{
+    return hostID == hostParameterID (parameterID) || hostID.endsWith (":" + parameterID);
+}
+
 juce::AudioProcessorParameter* findParameter (juce::AudioProcessor& plugin, const juce::String& parameterID)
 {
-    const auto wanted = hostParameterID (parameterID);
-
     for (auto* parameter : plugin.getParameters())
         if (auto* withID = dynamic_cast<juce::HostedAudioProcessorParameter*> (parameter))
-            if (withID->getParameterID() == wanted)
+            if (isHostParameterFor (withID->getParameterID(), parameterID))
                 return parameter;
 
     return nullptr;

@@ -2,7 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-/** Loads a built VST3 module through JUCE's VST3 hosting and plays it the way a DAW does. */
+/** Loads a built VST3 module or LV2 bundle through JUCE's hosting and plays it the way a DAW does. */
 namespace plugin_host
 {
 /** A transport that a test or tool switches between playing and stopped. */
@@ -24,6 +24,17 @@ std::unique_ptr<juce::AudioPluginInstance> loadPlugin (const juce::File& module,
                                                        double sampleRate,
                                                        int blockSize,
                                                        juce::String& error);
+
+/** Creates an instance of the LV2 plug-in with the given URI, looking for it in the bundles
+    inside a folder (one entry of an LV2 path, such as ~/.lv2), or reports why it could not.
+    LV2 hosts take the first bundle found for a URI, and JUCE's hosting always looks in the
+    per-user and system folders first: a copy installed there hides the one in the folder.
+*/
+std::unique_ptr<juce::AudioPluginInstance> loadLv2Plugin (const juce::File& folder,
+                                                          const juce::String& uri,
+                                                          double sampleRate,
+                                                          int blockSize,
+                                                          juce::String& error);
 
 /** The host-side parameter for a parameter ID of the plug-in ("baseFreq"), or null. */
 juce::AudioProcessorParameter* findParameter (juce::AudioProcessor& plugin, const juce::String& parameterID);

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds Kestrova in Release, installs Kestrova.vst3 into ~/.vst3 and renders a demo WAV
-# through the installed module.
+# Builds Kestrova in Release, installs Kestrova.vst3 into ~/.vst3 and Kestrova.lv2 into ~/.lv2,
+# and renders a demo WAV through the installed VST3 module.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -8,13 +8,19 @@ scripts/install-deps.sh
 
 build=build/release
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DKESTROVA_BUILD_TESTS=OFF
-cmake --build "$build" --parallel "$(nproc)" --target Kestrova_VST3 kestrova-render
+cmake --build "$build" --parallel "$(nproc)" --target Kestrova_VST3 Kestrova_LV2 kestrova-render
 
 bundle="$build/Kestrova_artefacts/Release/VST3/Kestrova.vst3"
 mkdir -p "$HOME/.vst3"
 rm -rf "$HOME/.vst3/Kestrova.vst3"
 cp -R "$bundle" "$HOME/.vst3/"
 echo "Installed $HOME/.vst3/Kestrova.vst3"
+
+lv2_bundle="$build/Kestrova_artefacts/Release/LV2/Kestrova.lv2"
+mkdir -p "$HOME/.lv2"
+rm -rf "$HOME/.lv2/Kestrova.lv2"
+cp -R "$lv2_bundle" "$HOME/.lv2/"
+echo "Installed $HOME/.lv2/Kestrova.lv2"
 
 mkdir -p out
 "$build/kestrova-render" --plugin "$HOME/.vst3/Kestrova.vst3" --seconds 10 out/kestrova-demo.wav

@@ -11,6 +11,7 @@ packages=(
     xvfb xauth x11-utils imagemagick
     # The window tests run with the default typeface (Liberation Sans) and again with DejaVu Sans.
     fonts-liberation fonts-dejavu-core
+    lilv-utils serdi sordi
 )
 packages+=("$@")
 

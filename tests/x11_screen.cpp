@@ -63,6 +63,41 @@ int errorsOtherThanBadAtom()
     return errors.load();
 }
 
+static void collectInnermost (Display* display, ::Window window, std::vector<WindowInfo>& found)
+{
+    ::Window root = 0, parent = 0;
+    ::Window* children = nullptr;
+    unsigned int numChildren = 0;
+
+    if (XQueryTree (display, window, &root, &parent, &children, &numChildren) == 0)
+        return;
+
+    if (numChildren == 0)
+    {
+        XWindowAttributes attributes {};
+
+        if (XGetWindowAttributes (display, window, &attributes) != 0)
+            found.push_back ({ window, attributes.width, attributes.height, attributes.map_state == IsViewable });
+    }
+
+    for (unsigned int i = 0; i < numChildren; ++i)
+        collectInnermost (display, children[i], found);
+
+    if (children != nullptr)
+        XFree (children);
+}
+
+std::vector<WindowInfo> innermostWindows (unsigned long window)
+{
+    std::vector<WindowInfo> found;
+    DisplayConnection connection;
+
+    if (connection.display != nullptr)
+        collectInnermost (connection.display, (::Window) window, found);
+
+    return found;
+}
+
 juce::Image grab (juce::Rectangle<int> area)
 {
     juce::Image image (juce::Image::RGB, area.getWidth(), area.getHeight(), true);
