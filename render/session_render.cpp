@@ -91,23 +91,13 @@ private:
     juce::AudioBuffer<float> tail;
 };
 
-/** Prepares the plug-in so that it starts at the session's first values: the parameters reach
-    a VST3 plug-in with the next processed block, and Kestrova takes its level at preparation,
-    so one silent block (transport stopped) delivers them before it is prepared again.
+/** Kestrova takes its level when it is prepared and ramps to later changes over 50 ms: the
+    session's first values go to the plug-in before it is prepared, so the render starts at them.
 */
-void prepareAtFirstValues (juce::AudioPluginInstance& plugin, plugin_host::Transport& transport, const RenderJob& job, PluginSettings& settings)
+void prepareAtFirstValues (juce::AudioPluginInstance& plugin, const RenderJob& job, PluginSettings& settings)
 {
     settings.apply (job.session.valuesAt (0.0));
     plugin.prepareToPlay (job.sampleRate, job.blockSize);
-
-    juce::AudioBuffer<float> block (std::max (2, plugin.getTotalNumOutputChannels()), job.blockSize);
-    juce::MidiBuffer midi;
-    transport.playing = false;
-    plugin.processBlock (block, midi);
-
-    plugin.releaseResources();
-    plugin.prepareToPlay (job.sampleRate, job.blockSize);
-    transport.playing = true;
 }
 
 float peakOf (const juce::AudioBuffer<float>& buffer, int numSamples)
@@ -201,7 +191,7 @@ std::optional<RenderSummary> renderSession (juce::AudioPluginInstance& plugin,
 
     plugin_host::Transport transport;
     plugin.setPlayHead (&transport);
-    prepareAtFirstValues (plugin, transport, job, *settings);
+    prepareAtFirstValues (plugin, job, *settings);
 
     juce::AudioBuffer<float> block (std::max (2, plugin.getTotalNumOutputChannels()), job.blockSize);
     juce::MidiBuffer midi;
