@@ -73,7 +73,8 @@ bool isSupportedRate (double sampleRate)
 
 std::unique_ptr<juce::AudioFormatWriter> createWriter (OutputFormat format, const juce::File& file, double sampleRate)
 {
-    std::unique_ptr<juce::OutputStream> stream = file.createOutputStream();
+    // A large buffer: an hour of 24-bit audio is a gigabyte, written in few calls.
+    std::unique_ptr<juce::OutputStream> stream = file.createOutputStream (1 << 20);
 
     if (stream == nullptr)
         return nullptr;

@@ -103,8 +103,8 @@ private:
         const auto left = speed > 0.0 ? (double) (total - done) / rate / speed : 0.0;
 
         err << "\r[" << std::string ((std::size_t) filled, '#') << std::string ((std::size_t) (barWidth - filled), '.') << "] "
-            << juce::String (fraction * 100.0, 0) << "%  " << session::formatTime (std::round (elapsed)) << " elapsed  "
-            << session::formatTime (std::round (left)) << " left  " << juce::String (speed, 0) << "x real time " << std::flush;
+            << juce::roundToInt (fraction * 100.0) << "%  " << session::formatTime (std::round (elapsed)) << " elapsed  "
+            << session::formatTime (std::round (left)) << " left  " << juce::roundToInt (speed) << "x real time " << std::flush;
     }
 
     std::ostream& err;
