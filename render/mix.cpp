@@ -37,12 +37,17 @@ double NoiseBed::unscaledRms() const
 
     if (colour == NoiseColour::pink)
     {
+        double powers[6] = { 1.0, 1.0, 1.0, 1.0, 1.0, 1.0 }; // each pole to the power n
+
         for (int n = 0; n < 200000; ++n)
         {
             double response = n == 0 ? pinkDirect : (n == 1 ? pinkDelayed : 0.0);
 
             for (int i = 0; i < 6; ++i)
-                response += pinkInputs[i] * std::pow (pinkPoles[i], n);
+            {
+                response += pinkInputs[i] * powers[i];
+                powers[i] *= pinkPoles[i];
+            }
 
             energy += response * response;
         }
