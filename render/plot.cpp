@@ -27,12 +27,16 @@ double timeStep (double lengthSeconds)
     return std::ceil (lengthSeconds / 10.0 / 3600.0) * 3600.0;
 }
 
+// A typeface named, rather than the system's default sans-serif, so that every machine draws the
+// same picture (scripts/install-deps.sh installs it).
+constexpr const char* typefaceName = "DejaVu Sans";
+
 juce::Font fontOfSize (float size)
 {
 #if JUCE_MAJOR_VERSION >= 8
-    return juce::Font (juce::FontOptions (size));
+    return juce::Font (juce::FontOptions (typefaceName, size, juce::Font::plain));
 #else
-    return juce::Font (size);
+    return juce::Font (typefaceName, size, juce::Font::plain);
 #endif
 }
 
