@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds Kestrova in Release, installs Kestrova.vst3 into ~/.vst3 and Kestrova.lv2 into ~/.lv2,
-# and renders a demo WAV through the installed VST3 module.
+# and renders the demo session (sessions/demo.kses) through the installed VST3 module, with a
+# pink noise bed, fades and its plot.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -23,4 +24,6 @@ cp -R "$lv2_bundle" "$HOME/.lv2/"
 echo "Installed $HOME/.lv2/Kestrova.lv2"
 
 mkdir -p out
-"$build/kestrova-render" --plugin "$HOME/.vst3/Kestrova.vst3" --seconds 10 out/kestrova-demo.wav
+"$build/kestrova-render" --plugin "$HOME/.vst3/Kestrova.vst3" --session sessions/demo.kses \
+    --noise pink --noise-db -38 --fade-in 8 --fade-out 10 \
+    --plot out/kestrova-demo.png out/kestrova-demo.wav

@@ -9,9 +9,11 @@ packages=(
     libgtest-dev googletest libbenchmark-dev
     clang-format clang libclang-rt-14-dev
     xvfb xauth x11-utils imagemagick
-    # The window tests run with the default typeface (Liberation Sans) and again with DejaVu Sans.
+    # The window tests run with the default typeface (Liberation Sans) and again with DejaVu Sans;
+    # the renderer's plots are drawn in DejaVu Sans.
     fonts-liberation fonts-dejavu-core
     lilv-utils serdi sordi
+    libebur128-dev
 )
 packages+=("$@")
 
