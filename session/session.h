@@ -1,0 +1,177 @@
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+/** A session: how Kestrova's beat, tone and level change over time. Parsed from a text file that
+    people write by hand (see parse()), shared by every front end that plays or renders one.
+    Plain C++17, no JUCE, so any target can link it.
+*/
+namespace session
+{
+/** The settings a session moves, each one a parameter of the plug-in. */
+enum class Setting
+{
+    beat,
+    tone,
+    level
+};
+
+constexpr std::array<Setting, 3> allSettings { Setting::beat, Setting::tone, Setting::level };
+
+struct Range
+{
+    double minimum, maximum;
+
+    bool contains (double value) const { return value >= minimum && value <= maximum; }
+};
+
+/** The plug-in's range of a setting: beat 0.5-40 Hz, tone 100-500 Hz, level -60-0 dB. */
+Range rangeOf (Setting);
+
+/** The plug-in's default: beat 20 Hz, tone 200 Hz, level -24 dB. */
+double defaultOf (Setting);
+
+/** The word a session file uses for it: "beat", "tone", "level". */
+const char* nameOf (Setting);
+
+/** "Hz" or "dB". */
+const char* unitOf (Setting);
+
+/** The plug-in's parameter ID: "binauralFreq", "baseFreq", "levelDb". */
+const char* parameterIdOf (Setting);
+
+//==============================================================================
+/** The value of every setting at one moment. */
+struct Values
+{
+    double beatHz = 20.0;
+    double toneHz = 200.0;
+    double levelDb = -24.0;
+
+    double get (Setting) const;
+    void set (Setting, double value);
+};
+
+/** One point on a setting's track: the value it reaches at a time. A point marked jump is
+    reached in a step at its time: the value before it is held until then instead of gliding.
+*/
+struct Point
+{
+    double seconds = 0.0;
+    double value = 0.0;
+    bool jump = false;
+    int line = 0; // in the session file; 0 for points not read from a file
+};
+
+//==============================================================================
+/** The timeline of a session. Each setting has its own track of points, in time order; between
+    two points the value glides linearly, it steps at a jump, and after the last point it holds.
+    A setting starts at its default at 0 s unless a point at 0 s gives it.
+*/
+class Session
+{
+public:
+    /** The defaults, held forever; length 0. */
+    Session();
+
+    /** A session holding fixed values from 0 s on (the one-point session). */
+    static Session fixed (const Values&);
+
+    /** The value of every setting at a time (seconds from the start; clamped to 0). */
+    Values valuesAt (double seconds) const;
+
+    /** The session's end time, or the time of its last point when it has no end; 0 when every
+        point is at 0 s.
+    */
+    double lengthSeconds() const;
+
+    /** True when the session file gave an end time. */
+    bool hasEnd() const { return endSeconds.has_value(); }
+
+    /** The points of one setting's track, in time order, including the start point. */
+    const std::vector<Point>& pointsOf (Setting) const;
+
+    /** Adds a point at the end of a setting's track. The time must not be earlier than the
+        track's last point (parse() reports that as an error; here it is a programming error).
+    */
+    void addPoint (Setting, const Point&);
+
+    /** Replaces a setting's whole track with one fixed value. */
+    void fix (Setting, double value);
+
+    void setEnd (double seconds) { endSeconds = seconds; }
+
+private:
+    std::vector<Point>& trackOf (Setting);
+    double valueAt (Setting, double seconds) const;
+
+    std::array<std::vector<Point>, 3> tracks;
+    std::optional<double> endSeconds;
+};
+
+//==============================================================================
+/** What parse() returns: the session, or one error "source:line: message". */
+struct ParseResult
+{
+    std::optional<Session> session;
+    std::string error;
+
+    explicit operator bool() const { return session.has_value(); }
+};
+
+/** Reads a session file's text. sourceName names it in errors (usually the file's path).
+
+    One point in time per line: a time, then any of
+        beat N [Hz]     tone N [Hz]     level N [dB]
+        a preset: focus (20 Hz), relaxation (10 Hz), meditation (6 Hz)
+        a band: delta (2 Hz), theta (6 Hz), alpha (10 Hz), beta (20 Hz), gamma (40 Hz)
+        jump            step to this line's values at its time instead of gliding to them
+    or the single word `end`, the session's length (nothing may follow it).
+    Times are seconds (90, 12.5), m:ss (1:30) or h:mm:ss (1:05:00), never earlier than the line
+    before. Words are not case-sensitive. `#` starts a comment; blank lines are ignored.
+*/
+ParseResult parse (std::string_view text, const std::string& sourceName);
+
+/** Reads and parses a file; an unreadable file is an error "path: cannot read the file". */
+ParseResult parseFile (const std::string& path);
+
+/** A time in seconds from "90", "12.5", "1:30" or "1:05:00"; empty when it is not one. */
+std::optional<double> parseTime (std::string_view text);
+
+/** "1:05:00", "1:30", "0:07.5" for a time in seconds. */
+std::string formatTime (double seconds);
+
+//==============================================================================
+/** A setting and its value, as given by a plug-in parameter ID and a value. */
+struct ParameterValue
+{
+    Setting setting;
+    double value;
+};
+
+/** Reads a fixed setting given as the plug-in's parameter ID and a value, as a command line's
+    `--set id=value` does: "binauralFreq", "baseFreq", "levelDb", or "preset" (0-2 or a preset
+    word such as "meditation", which sets the beat). On failure returns empty and sets error to
+    one line such as `levelDb=5 is out of range: levelDb takes -60 to 0 dB`.
+*/
+std::optional<ParameterValue> parseParameter (std::string_view parameterId, std::string_view valueText, std::string& error);
+
+//==============================================================================
+/** A brainwave band of beat frequencies, as the plug-in's window names it. */
+struct Band
+{
+    const char* name; // "Delta - deep sleep", ..., "Gamma"
+    double lowerHz; // inclusive
+    double upperHz; // exclusive
+};
+
+/** Delta below 4 Hz, Theta below 8, Alpha below 13, Beta below 30, Gamma from 30 Hz. */
+const std::array<Band, 5>& bands();
+
+/** The band a beat frequency lies in. */
+const Band& bandOf (double beatHz);
+} // namespace session
