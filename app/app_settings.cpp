@@ -64,7 +64,10 @@ juce::File AppSettings::getFile() const
 bool AppSettings::isSafeXmlText (const juce::String& text)
 {
     const auto declaration = text.indexOf ("<?");
-    const auto plain = std::all_of (text.begin(), text.end(), isPlainCharacter);
+    auto plain = true;
+
+    for (auto character = text.getCharPointer(); plain && ! character.isEmpty(); ++character)
+        plain = isPlainCharacter (*character);
 
     return plain && entitiesAreComplete (text) && ! text.contains ("<!")
            && (declaration < 0 || (declaration == 0 && text.indexOf (2, "<?") < 0));

@@ -25,11 +25,21 @@ public:
         if (options.help || options.version)
             return quitWith (0, std::cout, options.help ? usageText().trimEnd() : "Kestrova " + getApplicationVersion());
 
+        std::optional<session::Session> sessionToPlay;
+
+        if (options.session != juce::File())
+        {
+            auto read = session::parseFile (options.session.getFullPathName().toStdString());
+
+            if (! read)
+                return quitWith (1, std::cerr, "kestrova-app: " + read.error);
+
+            sessionToPlay = std::move (read.session);
+        }
+
         settings = std::make_unique<AppSettings>();
         window = std::make_unique<MainWindow> (*settings);
-
-        if (const auto error = window->getContent().launch (options); error.isNotEmpty())
-            return quitWith (1, std::cerr, "kestrova-app: " + error);
+        window->getContent().launch (options, std::move (sessionToPlay));
 
         quitSignals = std::make_unique<QuitSignals> ([this]
                                                      { systemRequestedQuit(); });

@@ -79,14 +79,13 @@ void MainComponent::storeSettings()
     settings.save();
 }
 
-juce::String MainComponent::launch (const LaunchOptions& options)
+void MainComponent::launch (const LaunchOptions& options, std::optional<session::Session> sessionToPlay)
 {
     for (const auto& setting : options.settings)
         applySetting (setting);
 
-    if (options.session != juce::File())
-        if (const auto error = openSession (options.session); error.isNotEmpty())
-            return error;
+    if (sessionToPlay.has_value())
+        playSession (std::move (*sessionToPlay), options.session);
 
     if (options.stopAfterSeconds.has_value())
     {
@@ -96,8 +95,6 @@ juce::String MainComponent::launch (const LaunchOptions& options)
 
     if (options.play)
         engine.play();
-
-    return {};
 }
 
 void MainComponent::applySetting (const session::ParameterValue& setting)
@@ -113,10 +110,15 @@ juce::String MainComponent::openSession (const juce::File& file)
     if (! parsed)
         return parsed.error;
 
-    openedSessions.push_back (std::make_unique<SessionPlayback> (std::move (*parsed.session), file, processor.parameters));
+    playSession (std::move (*parsed.session), file);
+    return {};
+}
+
+void MainComponent::playSession (session::Session sessionToPlay, const juce::File& file)
+{
+    openedSessions.push_back (std::make_unique<SessionPlayback> (std::move (sessionToPlay), file, processor.parameters));
     currentSession = openedSessions.back().get();
     settings.setLastSessionFolder (file.getParentDirectory());
-    return {};
 }
 
 //==============================================================================

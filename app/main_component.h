@@ -22,13 +22,12 @@ public:
     explicit MainComponent (AppSettings& settingsToUse);
     ~MainComponent() override;
 
-    /** Follows the command line. Returns what went wrong (a session that cannot be read), or
-        empty.
-    */
-    juce::String launch (const LaunchOptions& options);
+    /** Follows the command line, with its session file already read. */
+    void launch (const LaunchOptions& options, std::optional<session::Session> sessionToPlay);
 
     /** Opens a session file to play in place of the window's settings, or returns its error. */
     juce::String openSession (const juce::File& file);
+    void playSession (session::Session sessionToPlay, const juce::File& file);
 
     void togglePlay();
 

@@ -38,24 +38,39 @@ juce::String PlayerEngine::openAudioDevice (const juce::XmlElement* savedState)
 
 juce::String PlayerEngine::openPreferredDeviceType()
 {
-    // JUCE lists JACK's clients as devices only while a JACK server runs.
-    auto typeName = juce::String ("ALSA");
+    auto* type = preferredDeviceType();
+
+    if (type == nullptr)
+        return "no audio output found (neither a JACK server nor an ALSA device)";
+
+    // Opened as if chosen in the settings dialog, so that the choice is saved with the settings.
+    const auto names = type->getDeviceNames (false);
+    juce::XmlElement setup ("DEVICESETUP");
+    setup.setAttribute ("deviceType", type->getTypeName());
+    setup.setAttribute ("audioOutputDeviceName", names[juce::jmax (0, type->getDefaultDeviceIndex (false))]);
+
+    const auto error = deviceManager.initialise (0, 2, &setup, false);
+
+    if (deviceManager.getCurrentAudioDevice() == nullptr)
+        return "cannot open the audio output " + type->getTypeName() + " " + setup.getStringAttribute ("audioOutputDeviceName") + ": " + error;
+
+    return {};
+}
+
+// JUCE lists JACK's clients as devices only while a JACK server runs.
+juce::AudioIODeviceType* PlayerEngine::preferredDeviceType()
+{
+    juce::AudioIODeviceType* preferred = nullptr;
 
     for (auto* type : deviceManager.getAvailableDeviceTypes())
     {
-        type->scanForDevices();
+        const auto hasOutputs = ! type->getDeviceNames (false).isEmpty();
 
-        if (type->getTypeName() == "JACK" && ! type->getDeviceNames (false).isEmpty())
-            typeName = type->getTypeName();
+        if (hasOutputs && (type->getTypeName() == "JACK" || (preferred == nullptr && type->getTypeName() == "ALSA")))
+            preferred = type;
     }
 
-    deviceManager.initialise (0, 2, nullptr, false);
-    deviceManager.setCurrentAudioDeviceType (typeName, true);
-
-    if (deviceManager.getCurrentAudioDevice() == nullptr)
-        return "no audio output could be opened (" + typeName + ")";
-
-    return {};
+    return preferred;
 }
 
 //==============================================================================

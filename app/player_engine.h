@@ -74,6 +74,7 @@ private:
     float sleepGainAt (double seconds) const;
     void stopWhenDone (int numSamples);
     juce::String openPreferredDeviceType();
+    juce::AudioIODeviceType* preferredDeviceType();
 
     static constexpr double never = std::numeric_limits<double>::infinity();
 

@@ -36,11 +36,7 @@ TransportBar::TransportBar()
     sleepLabel.setJustificationType (juce::Justification::centredRight);
     addAndMakeVisible (sleepLabel);
 
-    sleepBox.addItem ("Off", 1);
-
-    for (auto minutes : sleepMinuteChoices)
-        sleepBox.addItem (juce::String (minutes) + " min", minutes + 1);
-
+    fillSleepBox();
     sleepBox.setSelectedId (1, juce::dontSendNotification);
     sleepBox.setWantsKeyboardFocus (false);
     sleepBox.onChange = [this]
@@ -81,7 +77,7 @@ void TransportBar::update (const State& state)
     auto elapsed = formatTime (state.elapsedSeconds);
 
     if (state.sleepSecondsLeft.has_value() && state.playing)
-        elapsed << "  (sleep in " << formatTime (*state.sleepSecondsLeft) << ")";
+        elapsed << "  (sleep " << formatTime (*state.sleepSecondsLeft) << ")";
 
     elapsedLabel.setText (elapsed, juce::dontSendNotification);
     headphoneButton.setButtonText (state.headphoneStage.isEmpty() ? juce::String ("Headphone check") : state.headphoneStage);
@@ -105,9 +101,20 @@ void TransportBar::showSleepTimer (double seconds)
     }
 
     customSleepSeconds = seconds;
-    sleepBox.removeItem (customSleepItem);
-    sleepBox.addItem (formatTime (seconds), customSleepItem);
+    fillSleepBox();
     sleepBox.setSelectedId (customSleepItem, juce::dontSendNotification);
+}
+
+void TransportBar::fillSleepBox()
+{
+    sleepBox.clear (juce::dontSendNotification);
+    sleepBox.addItem ("Off", 1);
+
+    for (auto minutes : sleepMinuteChoices)
+        sleepBox.addItem (juce::String (minutes) + " min", minutes + 1);
+
+    if (customSleepSeconds > 0.0)
+        sleepBox.addItem (formatTime (customSleepSeconds), customSleepItem);
 }
 
 double TransportBar::selectedSleepSeconds() const
@@ -130,7 +137,7 @@ void TransportBar::resized()
     auto area = getLocalBounds().reduced (10, 10);
     playButton.setBounds (area.removeFromLeft (70));
     area.removeFromLeft (6);
-    elapsedLabel.setBounds (area.removeFromLeft (150));
+    elapsedLabel.setBounds (area.removeFromLeft (124));
     audioButton.setBounds (area.removeFromRight (70));
     area.removeFromRight (6);
     sleepBox.setBounds (area.removeFromRight (84));

@@ -43,6 +43,7 @@ public:
 
 private:
     double selectedSleepSeconds() const;
+    void fillSleepBox();
 
     juce::TextButton playButton { "Play" };
     juce::Label elapsedLabel;
