@@ -43,7 +43,8 @@ void OutputStage::process (float* const* channels, int numChannels, int numSampl
 
     for (int i = 0; i < numSamples; ++i)
     {
-        const auto shared = transportGain.getNextValue() * (sleepGainAtStart + sleepStep * static_cast<float> (i));
+        const auto sleepGain = juce::jlimit (0.0f, 1.0f, sleepGainAtStart + sleepStep * static_cast<float> (i));
+        const auto shared = transportGain.getNextValue() * sleepGain;
         const auto leftGain = left.getNextValue() * shared;
         const auto rightGain = right.getNextValue() * shared;
 

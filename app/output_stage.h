@@ -32,7 +32,8 @@ public:
     bool isTransportSilent() const;
 
     /** Applies the gains to the first two channels and silences the rest. The sleep gain is
-        given at the block's start and end and followed linearly in between.
+        given at the block's start and end and followed linearly in between, held within 0 to 1
+        sample by sample (so a fade can end inside a block).
     */
     void process (float* const* channels, int numChannels, int numSamples, float sleepGainAtStart, float sleepGainAtEnd);
 

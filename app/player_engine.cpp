@@ -185,8 +185,9 @@ float PlayerEngine::sleepGainAt (double seconds) const
     if (deadline == never)
         return 1.0f;
 
+    // Not limited to 0 to 1 here: the output stage follows the line between two block edges.
     const auto fade = sleepFadeSeconds (sleepTimerSeconds);
-    return static_cast<float> (juce::jlimit (0.0, 1.0, (deadline - seconds) / juce::jmax (fade, 1.0e-3)));
+    return static_cast<float> ((deadline - seconds) / juce::jmax (fade, 1.0e-3));
 }
 
 void PlayerEngine::stopWhenDone (int numSamples)

@@ -17,7 +17,7 @@
     The controls are called on the message thread; the audio thread picks them up each block
     through atomics, without locking or allocating.
 */
-class PlayerEngine : private juce::AudioIODeviceCallback
+class PlayerEngine : public juce::AudioIODeviceCallback
 {
 public:
     explicit PlayerEngine (juce::AudioProcessor& processorToPlay);
@@ -59,8 +59,8 @@ public:
     */
     std::function<double()> endOfPlay;
 
-private:
     //==============================================================================
+    // The device's callbacks, on the audio thread.
     void audioDeviceIOCallbackWithContext (const float* const* inputChannelData,
                                            int numInputChannels,
                                            float* const* outputChannelData,
@@ -70,6 +70,8 @@ private:
     void audioDeviceAboutToStart (juce::AudioIODevice* device) override;
     void audioDeviceStopped() override;
 
+private:
+    //==============================================================================
     void followPlayRequest();
     float sleepGainAt (double seconds) const;
     void stopWhenDone (int numSamples);

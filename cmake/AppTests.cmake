@@ -27,3 +27,15 @@ if (NOT KESTROVA_SANITIZE)
         COMMAND kestrova_app_tests --gtest_filter=AppWindow.*)
     set_tests_properties (AppWindow.ShowsThePluginWindowWithTheTransportAndTheSessionPlaying PROPERTIES TIMEOUT 120 RUN_SERIAL TRUE)
 endif()
+
+# The app's engine without a device, with the real-time checks (which replace the allocator and
+# the mutex functions of the whole process, hence a binary of their own).
+if (NOT KESTROVA_SANITIZE)
+    add_executable (kestrova_app_engine_tests
+        tests/test_main.cpp
+        tests/realtime_guard.cpp
+        tests/app/engine_tests.cpp)
+    target_include_directories (kestrova_app_engine_tests PRIVATE tests tests/app analysis)
+    target_link_libraries (kestrova_app_engine_tests PRIVATE KestrovaAppEngine KestrovaWarnings GTest::gtest)
+    gtest_discover_tests (kestrova_app_engine_tests DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT 60)
+endif()
