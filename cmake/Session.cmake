@@ -3,3 +3,19 @@
 add_library (KestrovaSession STATIC session/session.cpp)
 target_include_directories (KestrovaSession PUBLIC session)
 target_link_libraries (KestrovaSession PRIVATE KestrovaWarnings)
+
+# The renderer's parts (render/): the render loop through the hosted plug-in, the mix, the
+# output formats, the plot and the command line; tools/kestrova-render's main only calls it.
+pkg_check_modules (KestrovaLoudness REQUIRED IMPORTED_TARGET libebur128)
+
+add_library (KestrovaRender STATIC
+    render/mix.cpp
+    render/output_format.cpp
+    render/plot.cpp
+    render/render_command.cpp
+    render/render_options.cpp
+    render/session_render.cpp)
+target_include_directories (KestrovaRender PUBLIC render)
+target_link_libraries (KestrovaRender
+    PUBLIC KestrovaSession KestrovaHosting
+    PRIVATE KestrovaWarnings PkgConfig::KestrovaLoudness)

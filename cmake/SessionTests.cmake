@@ -5,3 +5,14 @@ include (GoogleTest)
 add_executable (kestrova_session_tests tests/session_tests.cpp)
 target_link_libraries (kestrova_session_tests PRIVATE KestrovaSession KestrovaWarnings GTest::gtest GTest::gtest_main)
 gtest_discover_tests (kestrova_session_tests DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT 60)
+
+# The renderer run as a process with the built module, and its parts in-process.
+add_executable (kestrova_render_tests
+    tests/test_main.cpp
+    tests/render_tests.cpp
+    tests/render_noise_tests.cpp)
+kestrova_test_loads_module (kestrova_render_tests)
+target_compile_definitions (kestrova_render_tests PRIVATE KESTROVA_RENDER_PATH="$<TARGET_FILE:kestrova-render>")
+target_link_libraries (kestrova_render_tests PRIVATE KestrovaRender KestrovaWarnings GTest::gtest)
+add_dependencies (kestrova_render_tests kestrova-render)
+gtest_discover_tests (kestrova_render_tests DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT 300)

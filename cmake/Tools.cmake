@@ -4,4 +4,4 @@ target_include_directories (KestrovaHosting PUBLIC hosting analysis)
 target_link_libraries (KestrovaHosting PUBLIC KestrovaShared PRIVATE KestrovaWarnings)
 
 add_executable (kestrova-render tools/kestrova-render/main.cpp)
-target_link_libraries (kestrova-render PRIVATE KestrovaHosting KestrovaWarnings)
+target_link_libraries (kestrova-render PRIVATE KestrovaRender KestrovaWarnings)

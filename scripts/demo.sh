@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds Kestrova in Release, installs Kestrova.vst3 into ~/.vst3 and renders a demo WAV
-# through the installed module.
+# Builds Kestrova in Release, installs Kestrova.vst3 into ~/.vst3 and renders the demo session
+# (sessions/demo.kses) through the installed module, with a pink noise bed, fades and its plot.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -17,4 +17,6 @@ cp -R "$bundle" "$HOME/.vst3/"
 echo "Installed $HOME/.vst3/Kestrova.vst3"
 
 mkdir -p out
-"$build/kestrova-render" --plugin "$HOME/.vst3/Kestrova.vst3" --seconds 10 out/kestrova-demo.wav
+"$build/kestrova-render" --plugin "$HOME/.vst3/Kestrova.vst3" --session sessions/demo.kses \
+    --noise pink --noise-db -38 --fade-in 8 --fade-out 10 \
+    --plot out/kestrova-demo.png out/kestrova-demo.wav

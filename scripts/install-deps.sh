@@ -9,6 +9,7 @@ packages=(
     libgtest-dev googletest libbenchmark-dev
     clang-format clang libclang-rt-14-dev
     xvfb xauth x11-utils imagemagick
+    libebur128-dev fonts-dejavu-core
 )
 packages+=("$@")
 

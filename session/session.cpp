@@ -152,10 +152,10 @@ private:
     std::string readWord (const std::string& word)
     {
         if (word == "jump")
-            return jump ? "jump given twice" : (jump = true, std::string());
+            return markOnce (jump, "jump given twice");
 
         if (word == "end")
-            return words.size() == 1 ? (end = true, std::string()) : "end stands alone on its line";
+            return words.size() == 1 ? markOnce (end, {}) : "end stands alone on its line";
 
         for (auto setting : allSettings)
             if (word == nameOf (setting))
@@ -165,6 +165,15 @@ private:
             return store (Setting::beat, *beat, word);
 
         return "unknown word \"" + words[next - 1] + "\"";
+    }
+
+    static std::string markOnce (bool& flag, const std::string& errorIfMarked)
+    {
+        if (flag)
+            return errorIfMarked;
+
+        flag = true;
+        return {};
     }
 
     std::string readValue (Setting setting)
@@ -259,6 +268,8 @@ Session::Session()
 {
     for (auto setting : allSettings)
         fix (setting, defaultOf (setting));
+
+    startsAtDefault.fill (true);
 }
 
 Session Session::fixed (const Values& values)
@@ -328,16 +339,18 @@ void Session::addPoint (Setting setting, const Point& point)
     auto& track = trackOf (setting);
     assert (track.empty() || point.seconds >= track.back().seconds);
 
-    // The default start point gives way to a point of the file at 0 s.
-    if (track.size() == 1 && track.front().line == 0 && point.seconds <= 0.0)
+    // The start point holding the default gives way to a point at 0 s.
+    if (startsAtDefault[(std::size_t) setting] && point.seconds <= 0.0)
         track.clear();
 
+    startsAtDefault[(std::size_t) setting] = false;
     track.push_back (point);
 }
 
 void Session::fix (Setting setting, double value)
 {
     trackOf (setting) = { Point { 0.0, value, false, 0 } };
+    startsAtDefault[(std::size_t) setting] = false;
 }
 
 //==============================================================================

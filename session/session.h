@@ -110,6 +110,7 @@ private:
     double valueAt (Setting, double seconds) const;
 
     std::array<std::vector<Point>, 3> tracks;
+    std::array<bool, 3> startsAtDefault {};
     std::optional<double> endSeconds;
 };
 

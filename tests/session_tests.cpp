@@ -149,6 +149,20 @@ TEST (SessionTimeline, FixedSessionHoldsItsValuesForever)
     EXPECT_EQ (changed.pointsOf (session::Setting::beat).size(), 1u);
 }
 
+TEST (SessionTimeline, PointsAddedInCodeReplaceOnlyTheDefaultStart)
+{
+    session::Session s;
+    s.addPoint (session::Setting::beat, { 0.0, 10.0, false, 0 });
+    s.addPoint (session::Setting::beat, { 0.0, 12.0, false, 0 });
+    s.addPoint (session::Setting::beat, { 10.0, 2.0, false, 0 });
+    s.setEnd (20.0);
+
+    EXPECT_EQ (s.pointsOf (session::Setting::beat).size(), 3u);
+    EXPECT_EQ (s.pointsOf (session::Setting::tone).size(), 1u);
+    EXPECT_DOUBLE_EQ (s.lengthSeconds(), 20.0);
+    expectValues (s, { { 0.0, 12.0, 200.0, -24.0 }, { 5.0, 7.0, 200.0, -24.0 }, { 15.0, 2.0, 200.0, -24.0 } });
+}
+
 TEST (SessionTimeline, PointsRememberTheirLines)
 {
     const auto s = parsed ("# header\n0 beat 10\n\n1:00 jump beat 12 tone 250\n");

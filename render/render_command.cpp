@@ -1,0 +1,280 @@
+#include "render_command.h"
+
+#include "plot.h"
+#include "plugin_host.h"
+#include "render_options.h"
+#include "session_render.h"
+
+#include <csignal>
+#include <cstring>
+#include <iostream>
+#include <unistd.h>
+
+namespace render
+{
+namespace
+{
+constexpr const char* programName = "kestrova-render";
+
+//==============================================================================
+/** The temporary files an interrupted render leaves behind, removed by the signal handler. */
+struct TemporaryFilesToRemove
+{
+    static constexpr std::size_t maximumPath = 4096;
+    char paths[2][maximumPath] {};
+};
+
+TemporaryFilesToRemove temporaryFiles;
+
+extern "C" void removeTemporaryFilesAndExit (int signalNumber)
+{
+    for (auto* path : temporaryFiles.paths)
+        if (path[0] != 0)
+            ::unlink (path);
+
+    ::_exit (128 + signalNumber);
+}
+
+/** While alive, SIGINT, SIGTERM and SIGHUP remove the given temporary files before exiting. */
+class RemoveOnInterrupt
+{
+public:
+    explicit RemoveOnInterrupt (const juce::StringArray& files)
+    {
+        for (int i = 0; i < std::min (files.size(), 2); ++i)
+            std::strncpy (temporaryFiles.paths[i], files[i].toRawUTF8(), TemporaryFilesToRemove::maximumPath - 1);
+
+        for (auto signalNumber : { SIGINT, SIGTERM, SIGHUP })
+            std::signal (signalNumber, removeTemporaryFilesAndExit);
+    }
+
+    ~RemoveOnInterrupt()
+    {
+        for (auto signalNumber : { SIGINT, SIGTERM, SIGHUP })
+            std::signal (signalNumber, SIG_DFL);
+
+        for (auto* path : temporaryFiles.paths)
+            path[0] = 0;
+    }
+
+    JUCE_DECLARE_NON_COPYABLE (RemoveOnInterrupt)
+};
+
+//==============================================================================
+/** A progress line on stderr: percent, elapsed, time left and speed. Drawn only on a terminal,
+    only once the render has taken a second, and at most ten times a second.
+*/
+class ProgressBar
+{
+public:
+    ProgressBar (std::ostream& stream, juce::int64 totalSamples, double sampleRate, bool enabled)
+        : err (stream), total (totalSamples), rate (sampleRate), shown (enabled && ::isatty (STDERR_FILENO) == 1)
+    {
+    }
+
+    void update (juce::int64 done)
+    {
+        const auto now = juce::Time::getMillisecondCounterHiRes();
+
+        if (! shown || now - started < 1000.0 || now - lastDrawn < 100.0)
+            return;
+
+        lastDrawn = now;
+        draw (done, (now - started) / 1000.0);
+        drawn = true;
+    }
+
+    void finish()
+    {
+        if (drawn)
+        {
+            draw (total, (juce::Time::getMillisecondCounterHiRes() - started) / 1000.0);
+            err << "\n";
+        }
+    }
+
+private:
+    void draw (juce::int64 done, double elapsed)
+    {
+        constexpr int barWidth = 30;
+        const auto fraction = (double) done / (double) total;
+        const auto filled = (int) (fraction * barWidth);
+        const auto speed = (double) done / rate / std::max (elapsed, 1.0e-3);
+        const auto left = speed > 0.0 ? (double) (total - done) / rate / speed : 0.0;
+
+        err << "\r[" << std::string ((std::size_t) filled, '#') << std::string ((std::size_t) (barWidth - filled), '.') << "] "
+            << juce::roundToInt (fraction * 100.0) << "%  " << session::formatTime (std::round (elapsed)) << " elapsed  "
+            << session::formatTime (std::round (left)) << " left  " << juce::roundToInt (speed) << "x real time " << std::flush;
+    }
+
+    std::ostream& err;
+    juce::int64 total;
+    double rate;
+    bool shown, drawn = false;
+    double started = juce::Time::getMillisecondCounterHiRes(), lastDrawn = 0.0;
+};
+
+//==============================================================================
+juce::String decibelsText (float gain)
+{
+    return gain > 0.0f ? juce::String (juce::Decibels::gainToDecibels (gain), 2) + " dBFS" : "-inf dBFS (silent)";
+}
+
+juce::String frequencyText (std::optional<double> hz)
+{
+    return hz ? juce::String (*hz, 3) + " Hz" : juce::String ("no tone");
+}
+
+void printSummary (std::ostream& out, const RenderOptions& options, const RenderSummary& summary)
+{
+    const auto seconds = (double) summary.samples / options.sampleRate;
+
+    out << "file: " << options.output.getFullPathName() << "\n"
+        << "length: " << session::formatTime (seconds) << " (" << summary.samples << " samples)\n"
+        << "format: " << describe (options.format) << ", " << options.sampleRate << " Hz, stereo\n"
+        << "end frequency: left " << frequencyText (summary.leftHz) << ", right " << frequencyText (summary.rightHz) << "\n"
+        << "peak: " << decibelsText (summary.peak) << "\n"
+        << "loudness: " << (summary.loudnessLufs ? juce::String (*summary.loudnessLufs, 1) + " LUFS" : juce::String ("below -70 LUFS (gated out)"))
+        << "\n";
+}
+
+/** Runs the render of already checked options; returns the exit status. */
+class RenderRun
+{
+public:
+    RenderRun (const RenderOptions& renderOptions, std::ostream& output, std::ostream& errors)
+        : options (renderOptions), out (output), err (errors)
+    {
+    }
+
+    int run()
+    {
+        const auto totalSamples = (juce::int64) std::llround (options.seconds * options.sampleRate);
+        Fades fades (options.fadeInSeconds, options.fadeOutSeconds, totalSamples, options.sampleRate);
+        std::unique_ptr<Background> background;
+
+        if (options.background != juce::File())
+            if ((background = Background::open (options.background, options.sampleRate, options.backgroundDb, error)) == nullptr)
+                return fail();
+
+        auto plugin = loadModule();
+
+        if (plugin == nullptr)
+            return fail();
+
+        if (options.output.isDirectory())
+            return fail ("cannot write " + options.output.getFullPathName() + ": it is a folder");
+
+        juce::TemporaryFile audioFile (options.output, juce::TemporaryFile::useHiddenFile);
+        juce::TemporaryFile plotFile (options.plot == juce::File() ? options.output.withFileExtension ("png") : options.plot, juce::TemporaryFile::useHiddenFile);
+        RemoveOnInterrupt removeOnInterrupt ({ audioFile.getFile().getFullPathName(), plotFile.getFile().getFullPathName() });
+
+        if (options.plot != juce::File() && ! plot::writePng (plot::draw (options.session, options.seconds, fades, options.sampleRate), plotFile.getFile()))
+            return fail ("cannot write the plot " + options.plot.getFullPathName());
+
+        std::unique_ptr<NoiseBed> noise;
+
+        if (options.noise != NoiseColour::none)
+            noise = std::make_unique<NoiseBed> (options.noise, options.sampleRate, options.noiseDb);
+
+        auto summary = renderInto (audioFile.getFile(), *plugin, RenderJob { options.session, options.sampleRate, options.blockSize, totalSamples, fades, noise.get(), background.get() });
+
+        if (! summary)
+            return fail();
+
+        if (! audioFile.overwriteTargetFileWithTemporary())
+            return fail ("cannot write " + options.output.getFullPathName());
+
+        if (options.plot != juce::File() && ! plotFile.overwriteTargetFileWithTemporary())
+            return fail ("cannot write the plot " + options.plot.getFullPathName());
+
+        printSummary (out, options, *summary);
+        return 0;
+    }
+
+private:
+    std::unique_ptr<juce::AudioPluginInstance> loadModule()
+    {
+        if (! options.module.exists())
+        {
+            error = "no plug-in module at " + options.module.getFullPathName() + " (install Kestrova.vst3 or give --plugin)";
+            return nullptr;
+        }
+
+        juce::String loadError;
+        auto plugin = plugin_host::loadPlugin (options.module, options.sampleRate, options.blockSize, loadError);
+
+        if (plugin == nullptr)
+            error = "cannot load the plug-in module " + options.module.getFullPathName() + ": " + loadError;
+
+        return plugin;
+    }
+
+    std::optional<RenderSummary> renderInto (const juce::File& file, juce::AudioPluginInstance& plugin, const RenderJob& job)
+    {
+        auto writer = createWriter (options.format, file, options.sampleRate);
+
+        if (writer == nullptr)
+        {
+            error = "cannot write " + options.output.getFullPathName();
+            return std::nullopt;
+        }
+
+        ProgressBar progress (err, job.totalSamples, options.sampleRate, ! options.quiet);
+        auto summary = renderSession (
+            plugin,
+            job,
+            *writer,
+            [&] (juce::int64 done)
+            { progress.update (done); },
+            error);
+        progress.finish();
+        writer.reset(); // completes the file
+
+        if (summary && ! file.existsAsFile())
+        {
+            error = "cannot write " + options.output.getFullPathName();
+            return std::nullopt;
+        }
+
+        if (! summary)
+            error = options.output.getFullPathName() + ": " + error;
+
+        return summary;
+    }
+
+    int fail (const juce::String& message = {})
+    {
+        err << programName << ": " << (message.isNotEmpty() ? message : error) << "\n";
+        return 1;
+    }
+
+    const RenderOptions& options;
+    std::ostream& out;
+    std::ostream& err;
+    juce::String error;
+};
+} // namespace
+
+int runRenderCommand (const juce::StringArray& args, std::ostream& out, std::ostream& err)
+{
+    const auto commandLine = parseCommandLine (args, juce::File::getCurrentWorkingDirectory(), plugin_host::defaultModule());
+
+    switch (commandLine.outcome)
+    {
+        case CommandLine::Outcome::help:
+            out << helpText();
+            return 0;
+        case CommandLine::Outcome::usageError:
+            err << programName << ": " << commandLine.error << " (see --help)\n";
+            return 2;
+        case CommandLine::Outcome::fileError:
+            err << programName << ": " << commandLine.error << "\n";
+            return 1;
+        case CommandLine::Outcome::run:
+            break;
+    }
+
+    return RenderRun (commandLine.options, out, err).run();
+}
+} // namespace render

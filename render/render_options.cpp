@@ -1,0 +1,317 @@
+#include "render_options.h"
+
+namespace render
+{
+namespace
+{
+using Outcome = CommandLine::Outcome;
+
+/** Reads the arguments one by one; the first problem found ends the reading. */
+class ArgumentReader
+{
+public:
+    ArgumentReader (const juce::StringArray& arguments, const juce::File& folder) : args (arguments), workingDirectory (folder) {}
+
+    bool done() const { return next >= args.size() || failed(); }
+    bool failed() const { return result.outcome != Outcome::run; }
+
+    juce::String take() { return args[next++]; }
+
+    /** The value after an option, or empty (and an error) when the option is last. */
+    std::optional<juce::String> valueOf (const juce::String& option)
+    {
+        if (next < args.size())
+            return take();
+
+        fail ("option " + option + " needs a value");
+        return std::nullopt;
+    }
+
+    std::optional<double> number (const juce::String& option, double minimum, double maximum, const juce::String& rangeText)
+    {
+        const auto text = valueOf (option);
+
+        if (! text)
+            return std::nullopt;
+
+        const auto trimmed = text->trim();
+        const auto isNumber = trimmed.isNotEmpty() && trimmed.containsOnly ("0123456789.-+eE") && std::isfinite (trimmed.getDoubleValue());
+        const auto value = trimmed.getDoubleValue();
+
+        if (isNumber && value >= minimum && value <= maximum)
+            return value;
+
+        fail (option + " " + *text + ": must be " + rangeText);
+        return std::nullopt;
+    }
+
+    std::optional<juce::File> file (const juce::String& option)
+    {
+        if (const auto text = valueOf (option))
+            return workingDirectory.getChildFile (*text);
+
+        return std::nullopt;
+    }
+
+    void fail (const juce::String& message, Outcome outcome = Outcome::usageError)
+    {
+        if (failed())
+            return;
+
+        result.outcome = outcome;
+        result.error = message;
+    }
+
+    CommandLine result;
+
+private:
+    const juce::StringArray& args;
+    juce::File workingDirectory;
+    int next = 0;
+};
+
+std::optional<NoiseColour> noiseNamed (const juce::String& name)
+{
+    if (name == "white")
+        return NoiseColour::white;
+    if (name == "pink")
+        return NoiseColour::pink;
+    if (name == "brown")
+        return NoiseColour::brown;
+
+    return std::nullopt;
+}
+
+constexpr double maximumSeconds = 24.0 * 3600.0;
+
+/** Reads one option; false when the argument is not an option this tool knows. */
+bool readOption (ArgumentReader& reader, const juce::String& arg, std::vector<session::ParameterValue>& fixedSettings, std::optional<double>& seconds, std::optional<OutputFormat>& format)
+{
+    auto& options = reader.result.options;
+    const auto setIf = [] (auto& target, const auto& value)
+    {
+        if (value)
+            target = *value;
+    };
+
+    if (arg == "--seconds")
+        setIf (seconds, reader.number (arg, 0.001, maximumSeconds, "more than 0 and at most 86400 (24 hours)"));
+    else if (arg == "--sample-rate")
+    {
+        const auto rate = reader.number (arg, 0.0, 1.0e9, "44100, 48000 or 96000");
+
+        if (rate && ! isSupportedRate (*rate))
+            reader.fail (arg + " " + juce::String (*rate) + ": must be 44100, 48000 or 96000");
+
+        setIf (options.sampleRate, rate);
+    }
+    else if (arg == "--block-size")
+    {
+        const auto size = reader.number (arg, 1.0, 65536.0, "a whole number from 1 to 65536");
+
+        if (size && *size != std::floor (*size))
+            reader.fail (arg + " " + juce::String (*size) + ": must be a whole number from 1 to 65536");
+
+        if (size)
+            options.blockSize = (int) *size;
+    }
+    else if (arg == "--plugin")
+        setIf (options.module, reader.file (arg));
+    else if (arg == "--set")
+    {
+        const auto text = reader.valueOf (arg);
+
+        if (text && ! text->contains ("="))
+            reader.fail ("--set " + *text + ": must be id=value, for example --set binauralFreq=6");
+        else if (text)
+        {
+            std::string error;
+            const auto setting = session::parseParameter (text->upToFirstOccurrenceOf ("=", false, false).toStdString(),
+                                                          text->fromFirstOccurrenceOf ("=", false, false).toStdString(),
+                                                          error);
+            if (setting)
+                fixedSettings.push_back (*setting);
+            else
+                reader.fail ("--set " + juce::String (error));
+        }
+    }
+    else if (arg == "--session")
+    {
+        if (const auto file = reader.file (arg))
+        {
+            options.sessionName = file->getFullPathName();
+            const auto parsed = session::parseFile (file->getFullPathName().toStdString());
+
+            if (parsed)
+                options.session = *parsed.session;
+            else
+                reader.fail (parsed.error, file->existsAsFile() ? Outcome::usageError : Outcome::fileError);
+        }
+    }
+    else if (arg == "--format")
+    {
+        if (const auto name = reader.valueOf (arg))
+        {
+            format = formatNamed (*name);
+
+            if (! format)
+                reader.fail ("--format " + *name + ": must be wav16, wav24, wav32f, flac16, flac24 or ogg");
+        }
+    }
+    else if (arg == "--fade-in")
+        setIf (options.fadeInSeconds, reader.number (arg, 0.0, maximumSeconds, "0 or more seconds"));
+    else if (arg == "--fade-out")
+        setIf (options.fadeOutSeconds, reader.number (arg, 0.0, maximumSeconds, "0 or more seconds"));
+    else if (arg == "--noise")
+    {
+        if (const auto name = reader.valueOf (arg))
+        {
+            setIf (options.noise, noiseNamed (*name));
+
+            if (! noiseNamed (*name))
+                reader.fail ("--noise " + *name + ": must be white, pink or brown");
+        }
+    }
+    else if (arg == "--noise-db")
+        setIf (options.noiseDb, reader.number (arg, -90.0, 0.0, "from -90 to 0 dB"));
+    else if (arg == "--background")
+        setIf (options.background, reader.file (arg));
+    else if (arg == "--background-db")
+        setIf (options.backgroundDb, reader.number (arg, -90.0, 12.0, "from -90 to 12 dB"));
+    else if (arg == "--plot")
+        setIf (options.plot, reader.file (arg));
+    else if (arg == "--quiet")
+        options.quiet = true;
+    else
+        return false;
+
+    return true;
+}
+
+/** The checks that need every option: the output's format, the length and the fades. */
+void checkTogether (ArgumentReader& reader, std::optional<double> seconds, std::optional<OutputFormat> format)
+{
+    auto& options = reader.result.options;
+
+    if (options.output == juce::File())
+        return reader.fail ("no output file given (for example out.wav)");
+
+    const auto extension = options.output.getFileExtension();
+    const auto implied = formatForExtension (extension);
+
+    if (! implied && ! format)
+        return reader.fail ("output " + options.output.getFileName() + ": unsupported format; use .wav, .flac or .ogg, or --format");
+
+    if (format && implied && extensionOf (*format) != extensionOf (*implied))
+        return reader.fail ("--format " + juce::String (describe (*format)) + " writes " + extensionOf (*format) + " files, not " + extension);
+
+    options.format = format ? *format : *implied;
+
+    if (options.plot != juce::File() && ! options.plot.hasFileExtension ("png"))
+        return reader.fail ("--plot " + options.plot.getFileName() + ": the picture is a PNG file; name it .png");
+
+    if (seconds)
+        options.seconds = *seconds;
+    else if (options.sessionName.isNotEmpty())
+        options.seconds = options.session.lengthSeconds();
+
+    if (options.seconds <= 0.0)
+        return reader.fail ("session " + options.sessionName + " has no length: add an end line or give --seconds");
+
+    if (options.fadeInSeconds + options.fadeOutSeconds > options.seconds)
+        return reader.fail ("--fade-in and --fade-out together (" + juce::String (options.fadeInSeconds + options.fadeOutSeconds)
+                            + " s) are longer than the render (" + juce::String (options.seconds) + " s)");
+}
+} // namespace
+
+CommandLine parseCommandLine (const juce::StringArray& args, const juce::File& workingDirectory, const juce::File& defaultModule)
+{
+    ArgumentReader reader (args, workingDirectory);
+    reader.result.options.module = defaultModule;
+
+    std::vector<session::ParameterValue> fixedSettings;
+    std::optional<double> seconds;
+    std::optional<OutputFormat> format;
+
+    while (! reader.done())
+    {
+        const auto arg = reader.take();
+
+        if (arg == "--help" || arg == "-h")
+        {
+            reader.result.outcome = Outcome::help;
+            return reader.result;
+        }
+
+        if (readOption (reader, arg, fixedSettings, seconds, format))
+            continue;
+
+        if (arg.startsWith ("-") && arg != "-")
+            reader.fail ("unknown option " + arg);
+        else if (reader.result.options.output != juce::File())
+            reader.fail ("more than one output file given: " + arg);
+        else
+            reader.result.options.output = workingDirectory.getChildFile (arg);
+    }
+
+    for (const auto& fixed : fixedSettings)
+        reader.result.options.session.fix (fixed.setting, fixed.value);
+
+    if (! reader.failed())
+        checkTogether (reader, seconds, format);
+
+    return reader.result;
+}
+
+juce::String helpText()
+{
+    return R"(usage: kestrova-render [options] OUTPUT
+
+Renders Kestrova (the VST3 plug-in itself, loaded as a DAW loads it) into an audio file:
+fixed settings, or a session file whose beat, tone and level glide or jump over time,
+with fades, a noise bed and background music under the beat.
+
+Options:
+  --session FILE        play a session file (format below); its end sets the length
+  --set ID=VALUE        fix a setting for the whole render (repeatable); IDs and ranges:
+                          binauralFreq 0.5-40 Hz, baseFreq 100-500 Hz, levelDb -60-0 dB,
+                          preset 0-2 or focus, relaxation, meditation (sets the beat)
+  --seconds S           length in seconds (default: the session's length, else 5)
+  --fade-in S           fade in over S seconds from exact silence (default 0)
+  --fade-out S          fade out over S seconds to exact silence (default 0)
+  --noise COLOUR        add a stereo noise bed: white, pink or brown
+  --noise-db D          the noise bed's RMS level in dBFS, -90 to 0 (default -40)
+  --background FILE     mix a WAV, FLAC or Ogg Vorbis file under the beat, resampled to the
+                        output rate and looped until the end
+  --background-db D     gain applied to the background file in dB, -90 to 12 (default 0)
+  --format F            wav16, wav24, wav32f, flac16, flac24 or ogg (default: from OUTPUT's
+                        extension: .wav 24-bit, .flac 24-bit, .ogg Vorbis 192 kbps)
+  --sample-rate R       44100, 48000 or 96000 (default 48000)
+  --block-size N        samples per plug-in block, 1-65536 (default 512); settings change
+                        at block boundaries
+  --plot FILE.png       draw the session: beat over the brainwave bands, level and fades
+  --plugin PATH         the Kestrova.vst3 module (default ~/.vst3/Kestrova.vst3)
+  --quiet               no progress bar (it is drawn only when stderr is a terminal)
+  --help                print this help
+
+Session file: one line per point in time: a time (90, 1:30 or 1:05:00), then any of
+beat N [Hz], tone N [Hz], level N [dB], a preset (focus, relaxation, meditation), a band
+(delta, theta, alpha, beta, gamma) and jump (step there instead of gliding); or the
+time and end. Between points each setting glides linearly. # starts a comment.
+
+  0:00  beat 20 tone 200 level -24   # focus
+  5:00  beat 20
+  25:00 theta                        # glide to 6 Hz over 20 minutes
+  30:00 end
+
+Examples:
+  kestrova-render --session sessions/demo.kses --noise pink --noise-db -38 \
+      --fade-in 10 --fade-out 10 --plot demo.png demo.flac
+  kestrova-render --seconds 60 --set binauralFreq=6 --set levelDb=-18 out.wav
+
+Output is written to a temporary file beside OUTPUT and renamed when complete. Prints one
+summary on stdout. Exit status: 0 done, 1 a file could not be read or written, 2 bad
+options or session.
+)";
+}
+} // namespace render

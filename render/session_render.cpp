@@ -1,0 +1,244 @@
+#include "session_render.h"
+
+#include "plugin_host.h"
+#include "tone_analysis.h"
+
+#include <ebur128.h>
+
+namespace render
+{
+namespace
+{
+/** Integrated loudness by EBU R128 (libebur128), fed block by block. */
+class LoudnessMeter
+{
+public:
+    LoudnessMeter (double sampleRate, int maximumBlockSize)
+        : state (ebur128_init (2, (unsigned long) sampleRate, EBUR128_MODE_I)),
+          interleaved ((std::size_t) maximumBlockSize * 2)
+    {
+    }
+
+    ~LoudnessMeter()
+    {
+        if (state != nullptr)
+            ebur128_destroy (&state);
+    }
+
+    void add (const juce::AudioBuffer<float>& buffer, int numSamples)
+    {
+        if (state == nullptr)
+            return;
+
+        const auto* left = buffer.getReadPointer (0);
+        const auto* right = buffer.getReadPointer (1);
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            interleaved[(std::size_t) i * 2] = left[i];
+            interleaved[(std::size_t) i * 2 + 1] = right[i];
+        }
+
+        ebur128_add_frames_float (state, interleaved.data(), (std::size_t) numSamples);
+    }
+
+    std::optional<double> integrated()
+    {
+        double loudness = 0.0;
+
+        if (state == nullptr || ebur128_loudness_global (state, &loudness) != EBUR128_SUCCESS || ! std::isfinite (loudness))
+            return std::nullopt;
+
+        return loudness;
+    }
+
+private:
+    ebur128_state* state;
+    std::vector<float> interleaved;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LoudnessMeter)
+};
+
+/** Keeps the plug-in's output of the render's last second, where the end frequencies are measured. */
+class TailRecorder
+{
+public:
+    TailRecorder (juce::int64 totalSamples, double sampleRate)
+        : start (std::max<juce::int64> (0, totalSamples - (juce::int64) sampleRate)),
+          tail (2, (int) (totalSamples - start))
+    {
+    }
+
+    void record (const juce::AudioBuffer<float>& block, juce::int64 blockStart, int numSamples)
+    {
+        const auto from = std::max (blockStart, start);
+        const auto to = blockStart + numSamples;
+
+        if (to <= from)
+            return;
+
+        for (int channel = 0; channel < 2; ++channel)
+            tail.copyFrom (channel, (int) (from - start), block, channel, (int) (from - blockStart), (int) (to - from));
+    }
+
+    std::optional<double> frequency (int channel, double sampleRate) const
+    {
+        return tone_analysis::measureFrequency (tail.getReadPointer (channel), (std::size_t) tail.getNumSamples(), sampleRate);
+    }
+
+private:
+    juce::int64 start;
+    juce::AudioBuffer<float> tail;
+};
+
+/** Kestrova takes its level when it is prepared and ramps to later changes over 50 ms: the
+    session's first values go to the plug-in before it is prepared, so the render starts at them.
+*/
+void prepareAtFirstValues (juce::AudioPluginInstance& plugin, const RenderJob& job, PluginSettings& settings)
+{
+    settings.apply (job.session.valuesAt (0.0));
+    plugin.prepareToPlay (job.sampleRate, job.blockSize);
+}
+
+float peakOf (const juce::AudioBuffer<float>& buffer, int numSamples)
+{
+    float peak = 0.0f;
+
+    for (int channel = 0; channel < 2; ++channel)
+    {
+        const auto range = juce::FloatVectorOperations::findMinAndMax (buffer.getReadPointer (channel), numSamples);
+        peak = std::max ({ peak, -range.getStart(), range.getEnd() });
+    }
+
+    return peak;
+}
+} // namespace
+
+//==============================================================================
+PluginSettings::PluginSettings (std::array<Mapping, 3> found) : mappings (found) {}
+
+std::unique_ptr<PluginSettings> PluginSettings::find (juce::AudioProcessor& plugin, juce::String& error)
+{
+    std::array<Mapping, 3> mappings;
+
+    for (auto setting : session::allSettings)
+    {
+        const auto id = juce::String (session::parameterIdOf (setting));
+        auto& mapping = mappings[(std::size_t) setting];
+        mapping.parameter = plugin_host::findParameter (plugin, id);
+        mapping.range = session::rangeOf (setting);
+
+        if (mapping.parameter == nullptr)
+        {
+            error = "the plug-in has no parameter " + id + " (is it Kestrova?)";
+            return nullptr;
+        }
+
+        // JUCE maps a range with a skew as proportion^skew; learn the skew from a whole value in
+        // the middle, then check it on another one.
+        const auto proportionOf = [&] (double value)
+        { return (value - mapping.range.minimum) / (mapping.range.maximum - mapping.range.minimum); };
+        const auto normalisedOf = [&] (double value)
+        { return (double) mapping.parameter->getValueForText (juce::String (value)); };
+        const auto middle = std::round ((mapping.range.minimum + mapping.range.maximum) / 2.0);
+        const auto check = std::round (mapping.range.minimum + 0.8 * (mapping.range.maximum - mapping.range.minimum));
+        mapping.skew = std::log (normalisedOf (middle)) / std::log (proportionOf (middle));
+
+        if (! std::isfinite (mapping.skew) || std::abs (std::pow (proportionOf (check), mapping.skew) - normalisedOf (check)) > 1.0e-4)
+        {
+            error = "the plug-in's parameter " + id + " does not take " + juce::String (mapping.range.minimum) + " to "
+                    + juce::String (mapping.range.maximum) + " (is it this version of Kestrova?)";
+            return nullptr;
+        }
+    }
+
+    return std::make_unique<PluginSettings> (mappings);
+}
+
+float PluginSettings::normalised (session::Setting setting, double plainValue) const
+{
+    const auto& mapping = mappings[(std::size_t) setting];
+    const auto proportion = juce::jlimit (0.0, 1.0, (plainValue - mapping.range.minimum) / (mapping.range.maximum - mapping.range.minimum));
+    return (float) (mapping.skew == 1.0 ? proportion : std::pow (proportion, mapping.skew));
+}
+
+void PluginSettings::apply (const session::Values& values)
+{
+    for (auto setting : session::allSettings)
+    {
+        auto& mapping = mappings[(std::size_t) setting];
+        const auto value = normalised (setting, values.get (setting));
+
+        if (value != mapping.lastSent)
+        {
+            mapping.parameter->setValue (value);
+            mapping.lastSent = value;
+        }
+    }
+}
+
+//==============================================================================
+std::optional<RenderSummary> renderSession (juce::AudioPluginInstance& plugin,
+                                            const RenderJob& job,
+                                            juce::AudioFormatWriter& writer,
+                                            const std::function<void (juce::int64)>& progress,
+                                            juce::String& error)
+{
+    auto settings = PluginSettings::find (plugin, error);
+
+    if (settings == nullptr)
+        return std::nullopt;
+
+    plugin_host::Transport transport;
+    plugin.setPlayHead (&transport);
+    prepareAtFirstValues (plugin, job, *settings);
+
+    juce::AudioBuffer<float> block (std::max (2, plugin.getTotalNumOutputChannels()), job.blockSize);
+    juce::MidiBuffer midi;
+    LoudnessMeter loudness (job.sampleRate, job.blockSize);
+    TailRecorder tail (job.totalSamples, job.sampleRate);
+    RenderSummary summary;
+    summary.samples = job.totalSamples;
+
+    for (juce::int64 start = 0; start < job.totalSamples; start += job.blockSize)
+    {
+        const auto length = (int) std::min<juce::int64> (job.blockSize, job.totalSamples - start);
+        settings->apply (job.session.valuesAt ((double) start / job.sampleRate));
+
+        block.setSize (block.getNumChannels(), length, false, false, true);
+        plugin.processBlock (block, midi);
+        midi.clear();
+        transport.advance (length);
+        tail.record (block, start, length);
+
+        if (job.noise != nullptr)
+            job.noise->addTo (block, length);
+
+        if (job.background != nullptr)
+            job.background->addTo (block, length);
+
+        job.fades.apply (block, start, length);
+        summary.peak = std::max (summary.peak, peakOf (block, length));
+        loudness.add (block, length);
+
+        if (! writer.writeFromAudioSampleBuffer (block, 0, length))
+        {
+            error = "writing the audio failed (is the disk full?)";
+            break;
+        }
+
+        progress (start + length);
+    }
+
+    plugin.releaseResources();
+    plugin.setPlayHead (nullptr);
+
+    if (error.isNotEmpty())
+        return std::nullopt;
+
+    summary.leftHz = tail.frequency (0, job.sampleRate);
+    summary.rightHz = tail.frequency (1, job.sampleRate);
+    summary.loudnessLufs = loudness.integrated();
+    return summary;
+}
+} // namespace render

@@ -1,0 +1,472 @@
+// kestrova-render run as a process with the built module: glides, jumps, fades, levels, fixed
+// settings against the processor's own render, output formats, noise bed level, background
+// music, the plot, the error table and interruption.
+
+#include "plot.h"
+#include "processor_fixture.h"
+#include "render_fixture.h"
+
+#include <csignal>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace
+{
+Decoded renderAndDecode (const RenderFolder& folder, const juce::StringArray& args, const juce::String& output)
+{
+    auto allArgs = args;
+    allArgs.addArray ({ "--quiet", output });
+    const auto run = folder.run (allArgs);
+    EXPECT_EQ (run.exitCode, 0) << run.err;
+    EXPECT_TRUE (run.err.isEmpty()) << run.err;
+
+    auto decoded = decode (folder.file (output));
+    EXPECT_TRUE (decoded.has_value()) << output;
+    return decoded ? *decoded : Decoded {};
+}
+} // namespace
+
+namespace
+{
+/** A test signal of whole-hertz sines, so that one second of it loops without a seam. */
+double backgroundSignal (int channel, double seconds)
+{
+    const auto t = std::fmod (seconds, 1.0);
+    const auto twoPi = juce::MathConstants<double>::twoPi;
+    return 0.3 * std::sin (twoPi * 220.0 * t + channel) + 0.2 * std::sin (twoPi * 440.0 * t + 1.0) + 0.1 * std::sin (twoPi * 1000.0 * t);
+}
+
+void writeBackground (const juce::File& file, double sampleRate, int channels)
+{
+    juce::AudioBuffer<float> audio (channels, (int) sampleRate);
+
+    for (int channel = 0; channel < channels; ++channel)
+        for (int i = 0; i < audio.getNumSamples(); ++i)
+            audio.setSample (channel, i, (float) backgroundSignal (channel, i / sampleRate));
+
+    std::unique_ptr<juce::AudioFormat> format;
+
+    if (file.hasFileExtension ("flac"))
+        format = std::make_unique<juce::FlacAudioFormat>();
+    else if (file.hasFileExtension ("ogg"))
+        format = std::make_unique<juce::OggVorbisAudioFormat>();
+    else
+        format = std::make_unique<juce::WavAudioFormat>();
+
+    std::unique_ptr<juce::OutputStream> stream = file.createOutputStream();
+    std::unique_ptr<juce::AudioFormatWriter> writer (format->createWriterFor (stream.get(), sampleRate, (unsigned int) channels, 24, {}, 8));
+    ASSERT_NE (writer, nullptr);
+    stream.release();
+    writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
+}
+} // namespace
+
+//==============================================================================
+TEST (RenderSession, GlideIsFollowedEverySecond)
+{
+    RenderFolder folder;
+    folder.writeText ("glide.kses", "0:00 beat 20 tone 200 level -18\n1:00 beat 6\n");
+    const auto decoded = renderAndDecode (folder, { "--session", "glide.kses", "--format", "wav32f" }, "glide.wav");
+    ASSERT_EQ (decoded.audio.getNumSamples(), 60 * 48000);
+
+    for (int second = 1; second < 60; ++second)
+    {
+        const auto from = second - 0.5, to = second + 0.5;
+        const auto beat = frequencyBetween (decoded, 1, from, to) - frequencyBetween (decoded, 0, from, to);
+        EXPECT_NEAR (beat, 20.0 - 14.0 * second / 60.0, 0.05) << "at " << second << " s";
+    }
+}
+
+TEST (RenderSession, JumpLandsWithinOneBlock)
+{
+    RenderFolder folder;
+    folder.writeText ("jump.kses", "0 beat 10 tone 200\n2 jump beat 30\n4 end\n");
+    const auto decoded = renderAndDecode (folder, { "--session", "jump.kses", "--block-size", "512", "--format", "wav32f" }, "jump.wav");
+
+    // Held, not gliding, before the jump; the new beat after it.
+    EXPECT_NEAR (frequencyBetween (decoded, 1, 0.5, 1.95) - frequencyBetween (decoded, 0, 0.5, 1.95), 10.0, 0.01);
+    EXPECT_NEAR (frequencyBetween (decoded, 1, 2.05, 3.9) - frequencyBetween (decoded, 0, 2.05, 3.9), 30.0, 0.01);
+
+    // The right channel's period changes from 1/210 s to 1/230 s: find the first rising zero
+    // crossing after which a whole period is the short one.
+    const auto* right = decoded.audio.getReadPointer (1);
+    std::vector<double> crossings;
+
+    for (int i = 1; i < decoded.audio.getNumSamples(); ++i)
+        if (right[i - 1] < 0.0f && right[i] >= 0.0f)
+            crossings.push_back (i - 1 + right[i - 1] / (right[i - 1] - right[i]));
+
+    const auto jumpSample = 2.0 * 48000.0;
+    std::optional<double> change;
+
+    for (std::size_t i = 0; i + 1 < crossings.size() && ! change; ++i)
+        if (48000.0 / (crossings[i + 1] - crossings[i]) > 220.0)
+            change = crossings[i];
+
+    ASSERT_TRUE (change.has_value());
+    const auto period = 48000.0 / 210.0;
+    EXPECT_GE (*change, jumpSample - period);
+    EXPECT_LE (*change, jumpSample + 512.0);
+}
+
+TEST (RenderSession, FadesStartAndEndInExactSilence)
+{
+    // With a noise bed and background music every sample would be non-zero without the fades.
+    RenderFolder folder;
+    writeBackground (folder.file ("music.wav"), 44100.0, 2);
+    const auto decoded = renderAndDecode (folder,
+                                          { "--set", "levelDb=-18", "--seconds", "4", "--fade-in", "1", "--fade-out", "1.5", "--noise", "white", "--noise-db", "-30", "--background", "music.wav", "--background-db", "-20", "--format", "wav32f" },
+                                          "fades.wav");
+    const auto total = decoded.audio.getNumSamples();
+    ASSERT_EQ (total, 4 * 48000);
+
+    for (int channel = 0; channel < 2; ++channel)
+    {
+        const auto* data = decoded.audio.getReadPointer (channel);
+        EXPECT_EQ (data[0], 0.0f);
+        EXPECT_EQ (data[total - 1], 0.0f);
+        EXPECT_FALSE (std::signbit (data[0]) || std::signbit (data[total - 1]));
+        EXPECT_NE (data[1], 0.0f);
+        EXPECT_NE (data[total - 2], 0.0f);
+
+        // Rising through the fade-in, falling through the fade-out.
+        const auto peakIn = [&] (double from, double to)
+        { return tone_analysis::peakLevel (data + (int) (from * 48000), (std::size_t) ((to - from) * 48000)); };
+        EXPECT_LT (peakIn (0.0, 0.1), peakIn (0.45, 0.55));
+        EXPECT_LT (peakIn (0.45, 0.55), peakIn (1.2, 1.3));
+        EXPECT_LT (peakIn (3.9, 4.0), peakIn (3.2, 3.3));
+    }
+}
+
+TEST (RenderSession, LevelBetweenTheFadesIsTheSetLevel)
+{
+    const std::vector<double> levels { -6.0, -18.0, -42.5 };
+    RenderFolder folder;
+
+    for (const auto level : levels)
+    {
+        const auto decoded = renderAndDecode (folder, { "--set", "levelDb=" + juce::String (level), "--seconds", "3", "--fade-in", "0.5", "--fade-out", "0.5", "--format", "wav32f" }, "level.wav");
+
+        for (int channel = 0; channel < 2; ++channel)
+        {
+            const auto steadyPeak = tone_analysis::peakLevel (decoded.audio.getReadPointer (channel, 24000), 2 * 48000);
+            EXPECT_NEAR (juce::Decibels::gainToDecibels ((double) steadyPeak), level, 0.01) << "channel " << channel;
+        }
+    }
+}
+
+TEST (RenderSession, FixedSettingsEqualTheProcessorsOwnRender)
+{
+    constexpr int blockSize = 256;
+    RenderFolder folder;
+    const auto decoded = renderAndDecode (folder,
+                                          { "--set", "baseFreq=180", "--set", "binauralFreq=7.5", "--set", "levelDb=-18", "--seconds", "1", "--block-size", juce::String (blockSize), "--format", "wav32f" },
+                                          "fixed.wav");
+
+    ProcessorDriver driver (48000.0, blockSize);
+    driver.set ("baseFreq", 180.0f);
+    driver.set ("binauralFreq", 7.5f);
+    driver.set ("levelDb", -18.0f);
+    driver.prepare (48000.0, blockSize);
+    const auto expected = driver.render (48000, { blockSize });
+
+    ASSERT_EQ (decoded.audio.getNumSamples(), 48000);
+
+    for (int channel = 0; channel < 2; ++channel)
+    {
+        int differing = 0;
+
+        for (int i = 0; i < 48000; ++i)
+            differing += decoded.audio.getSample (channel, i) != expected[(std::size_t) channel][(std::size_t) i] ? 1 : 0;
+
+        EXPECT_EQ (differing, 0) << "channel " << channel;
+    }
+}
+
+//==============================================================================
+TEST (RenderOutput, FormatsAndRates)
+{
+    struct Case
+    {
+        juce::String output, format;
+        double sampleRate;
+        juce::String formatName;
+        int bits;
+        bool floatingPoint;
+    };
+
+    const std::vector<Case> cases {
+        { "a.wav", "", 48000.0, "WAV file", 24, false },
+        { "b.wav", "wav16", 44100.0, "WAV file", 16, false },
+        { "c.wav", "wav32f", 96000.0, "WAV file", 32, true },
+        { "d.flac", "", 44100.0, "FLAC file", 24, false },
+        { "e.flac", "flac16", 96000.0, "FLAC file", 16, false },
+        { "f.ogg", "", 48000.0, "Ogg-Vorbis file", 16, false },
+    };
+
+    RenderFolder folder;
+
+    for (const auto& c : cases)
+    {
+        juce::StringArray args { "--seconds", "1.5", "--sample-rate", juce::String ((int) c.sampleRate) };
+
+        if (c.format.isNotEmpty())
+            args.addArray ({ "--format", c.format });
+
+        const auto decoded = renderAndDecode (folder, args, c.output);
+        EXPECT_EQ (decoded.formatName, c.formatName) << c.output;
+        EXPECT_EQ (decoded.sampleRate, c.sampleRate) << c.output;
+        EXPECT_EQ (decoded.audio.getNumSamples(), (int) (1.5 * c.sampleRate)) << c.output;
+        EXPECT_EQ (decoded.audio.getNumChannels(), 2) << c.output;
+
+        if (c.formatName != "Ogg-Vorbis file") // Vorbis files have no bit depth
+        {
+            EXPECT_EQ (decoded.bitsPerSample, c.bits) << c.output;
+            EXPECT_EQ (decoded.floatingPoint, c.floatingPoint) << c.output;
+        }
+
+        EXPECT_NEAR (frequencyBetween (decoded, 0, 0.2, 1.4), 200.0, 0.05) << c.output;
+        EXPECT_NEAR (frequencyBetween (decoded, 1, 0.2, 1.4), 220.0, 0.05) << c.output;
+    }
+}
+
+TEST (RenderOutput, SummaryNamesTheFileAndItsMeasurements)
+{
+    RenderFolder folder;
+    const auto run = folder.run ({ "--set", "binauralFreq=6", "--set", "levelDb=-18", "--seconds", "3", "--quiet", "s.wav" });
+    ASSERT_EQ (run.exitCode, 0) << run.err;
+
+    EXPECT_TRUE (run.out.contains ("file: " + folder.file ("s.wav").getFullPathName() + "\n")) << run.out;
+    EXPECT_TRUE (run.out.contains ("length: 0:03 (144000 samples)")) << run.out;
+    EXPECT_TRUE (run.out.contains ("format: WAV 24-bit, 48000 Hz, stereo")) << run.out;
+    EXPECT_TRUE (run.out.contains ("end frequency: left 200.000 Hz, right 206.000 Hz")) << run.out;
+    EXPECT_TRUE (run.out.contains ("peak: -18.00 dBFS")) << run.out;
+
+    // Two sines at -18 dBFS peak: -21 dBFS RMS each, +3 dB for two channels, -0.691 dB for LUFS;
+    // the K-weighting changes 200 Hz by less than 0.2 dB.
+    const auto loudness = run.out.fromFirstOccurrenceOf ("loudness: ", false, false).upToFirstOccurrenceOf (" LUFS", false, false);
+    EXPECT_NEAR (loudness.getDoubleValue(), -18.7, 0.2) << run.out;
+    EXPECT_TRUE (loudness.containsOnly ("-0123456789.") && loudness.isNotEmpty()) << run.out;
+}
+
+//==============================================================================
+TEST (RenderMix, NoiseBedHasTheAskedLevel)
+{
+    RenderFolder folder;
+
+    for (const auto* colour : { "white", "pink", "brown" })
+    {
+        const auto decoded = renderAndDecode (folder, { "--set", "levelDb=-60", "--seconds", "20", "--noise", colour, "--noise-db", "-30", "--format", "wav32f" }, juce::String (colour) + ".wav");
+
+        for (int channel = 0; channel < 2; ++channel)
+            EXPECT_NEAR (rmsDb (decoded.audio.getReadPointer (channel), decoded.audio.getNumSamples()), -30.0, 0.5) << colour << " channel " << channel;
+
+        // The two channels are independent noises.
+        double product = 0.0;
+
+        for (int i = 0; i < decoded.audio.getNumSamples(); ++i)
+            product += (double) decoded.audio.getSample (0, i) * (double) decoded.audio.getSample (1, i);
+
+        const auto power = std::pow (10.0, -3.0) * decoded.audio.getNumSamples();
+        EXPECT_LT (std::abs (product) / power, 0.1) << colour;
+    }
+}
+
+TEST (RenderMix, BackgroundIsFoundAtTheAskedGainAfterResamplingAndLooping)
+{
+    struct Case
+    {
+        juce::String name;
+        double sampleRate;
+        int channels;
+    };
+
+    RenderFolder folder;
+
+    for (const auto& c : std::vector<Case> { { "music.wav", 44100.0, 2 }, { "music.flac", 96000.0, 1 }, { "music.ogg", 32000.0, 2 } })
+    {
+        writeBackground (folder.file (c.name), c.sampleRate, c.channels);
+        const auto decoded = renderAndDecode (folder, { "--set", "levelDb=-60", "--seconds", "3", "--background", c.name, "--background-db", "-12", "--format", "wav32f" }, "mix.wav");
+
+        // Each second (the file is one second long, looped): the gain of the source in the output,
+        // by correlation, at the best lag within a few samples.
+        for (int channel = 0; channel < 2; ++channel)
+        {
+            for (int second = 0; second < 3; ++second)
+            {
+                double bestGain = 0.0;
+                int bestLag = 0;
+
+                for (int lag = -4; lag <= 4; ++lag)
+                {
+                    double product = 0.0, energy = 0.0;
+
+                    for (int i = second * 48000 + 200; i < (second + 1) * 48000 - 200; ++i)
+                    {
+                        const auto expected = backgroundSignal (c.channels == 1 ? 0 : channel, (i - lag) / 48000.0);
+                        product += (double) decoded.audio.getSample (channel, i) * expected;
+                        energy += expected * expected;
+                    }
+
+                    if (product / energy > bestGain)
+                    {
+                        bestGain = product / energy;
+                        bestLag = lag;
+                    }
+                }
+
+                EXPECT_NEAR (juce::Decibels::gainToDecibels (bestGain), -12.0, 0.5) << c.name << " channel " << channel << " second " << second;
+                EXPECT_LE (std::abs (bestLag), 3) << c.name;
+            }
+        }
+    }
+}
+
+//==============================================================================
+TEST (RenderPlot, ShowsTheBandsTheBeatAndTheLevel)
+{
+    RenderFolder folder;
+    folder.writeText ("plot.kses", "0 beat 35 level -30\n60 beat 2 level -30\n90 level -6\n120 end\n");
+    const auto run = folder.run ({ "--session", "plot.kses", "--plot", "plot.png", "--fade-in", "10", "--fade-out", "10", "--quiet", "plot.ogg" });
+    ASSERT_EQ (run.exitCode, 0) << run.err;
+
+    const auto image = juce::ImageFileFormat::loadFrom (folder.file ("plot.png"));
+    ASSERT_TRUE (image.isValid());
+    EXPECT_EQ (image.getWidth(), render::plot::width);
+    EXPECT_EQ (image.getHeight(), render::plot::height);
+
+    const auto layout = render::plot::layoutFor (120.0);
+    const auto pixel = [&] (float x, float y)
+    { return image.getPixelAt (juce::roundToInt (x), juce::roundToInt (y)).withAlpha ((juce::uint8) 255); };
+
+    // Band shading where the curve is not: delta to gamma, at 100 s (beat 2 Hz, level -6 dB).
+    const auto x = layout.xForTime (100.0);
+    const std::vector<std::pair<double, std::size_t>> bandSamples { { 0.5, 0 }, { 6.0, 1 }, { 10.5, 2 }, { 20.0, 3 }, { 35.0, 4 } };
+
+    for (const auto& [hz, band] : bandSamples)
+        EXPECT_EQ (pixel (x, layout.yForBeat (hz)), render::plot::bandColour (band)) << hz << " Hz";
+
+    // The beat curve where the session puts it: 35 Hz at the start, 18.5 Hz at 30 s, 2 Hz after a minute.
+    for (const auto& [seconds, beat] : std::vector<std::pair<double, double>> { { 5.0, 35.0 - 33.0 * 5.0 / 60.0 }, { 30.0, 18.5 }, { 75.0, 2.0 } })
+        EXPECT_EQ (pixel (layout.xForTime (seconds), layout.yForBeat (beat)), render::plot::beatCurveColour) << seconds << " s";
+
+    // The level curve: -30 dB until a minute, gliding to -6 dB at 90 s; not there at -6 dB at 30 s.
+    EXPECT_EQ (pixel (layout.xForTime (30.0), layout.yForLevel (-30.0)), render::plot::levelCurveColour);
+    EXPECT_EQ (pixel (layout.xForTime (100.0), layout.yForLevel (-6.0)), render::plot::levelCurveColour);
+    EXPECT_NE (pixel (layout.xForTime (30.0), layout.yForLevel (-6.0)), render::plot::levelCurveColour);
+}
+
+//==============================================================================
+TEST (RenderErrors, OneLineNamingTheProblemAnExitCodeAndNoFile)
+{
+    RenderFolder folder;
+    folder.writeText ("bad.kses", "0 beat 20\n0:30 beat 10 louder\n");
+    folder.writeText ("backwards.kses", "0 beat 20\n1:00 beat 10\n0:30 beat 6\n");
+    folder.writeText ("empty.vst3", "not a module");
+    folder.writeText ("noise.wav", "not audio");
+
+    struct Case
+    {
+        juce::StringArray args;
+        juce::String output, message;
+        int exitCode;
+    };
+
+    const std::vector<Case> cases {
+        { { "--loud" }, "out.wav", "unknown option --loud", 2 },
+        { { "--set", "volume=3" }, "out.wav", "unknown parameter \"volume\"", 2 },
+        { { "--set", "levelDb=5" }, "out.wav", "levelDb=5 is out of range: levelDb takes -60 to 0 dB", 2 },
+        { { "--set", "binauralFreq=45" }, "out.wav", "binauralFreq takes 0.5 to 40 Hz", 2 },
+        { { "--seconds", "-3" }, "out.wav", "--seconds -3: must be more than 0", 2 },
+        { { "--seconds" }, "", "option --seconds needs a value", 2 },
+        { { "--session", "bad.kses" }, "out.wav", "bad.kses:2: unknown word \"louder\"", 2 },
+        { { "--session", "backwards.kses" }, "out.wav", "backwards.kses:3: time 0:30 is earlier than the line before (1:00)", 2 },
+        { { "--session", "missing.kses" }, "out.wav", "missing.kses: cannot read the file", 1 },
+        { { "--plugin", "/nonexistent/Kestrova.vst3" }, "out.wav", "no plug-in module at /nonexistent/Kestrova.vst3", 1 },
+        { { "--plugin", "empty.vst3" }, "out.wav", "cannot load the plug-in module", 1 },
+        { { "--background", "missing.flac" }, "out.wav", "cannot read the background file", 1 },
+        { { "--background", "noise.wav" }, "out.wav", "cannot read the background file", 1 },
+        { {}, "/nonexistent-folder/out.wav", "cannot write /nonexistent-folder/out.wav", 1 },
+        { {}, "out.mp3", "output out.mp3: unsupported format", 2 },
+        { { "--format", "flac16" }, "out.wav", "--format FLAC 16-bit writes .flac files, not .wav", 2 },
+        { { "--format", "mp3" }, "out.wav", "--format mp3: must be wav16, wav24, wav32f, flac16, flac24 or ogg", 2 },
+        { { "--sample-rate", "22050" }, "out.wav", "--sample-rate 22050: must be 44100, 48000 or 96000", 2 },
+        { { "--noise", "purple" }, "out.wav", "--noise purple: must be white, pink or brown", 2 },
+        { { "--noise-db", "3" }, "out.wav", "--noise-db 3: must be from -90 to 0 dB", 2 },
+        { { "--seconds", "4", "--fade-in", "3", "--fade-out", "2" }, "out.wav", "are longer than the render (4 s)", 2 },
+        { { "--plot", "plot.jpg" }, "out.wav", "the picture is a PNG file", 2 },
+        { {}, "", "no output file given", 2 },
+        { { "a.wav" }, "b.wav", "more than one output file given: b.wav", 2 },
+    };
+
+    const auto filesBefore = folder.fileNames();
+
+    for (const auto& c : cases)
+    {
+        auto args = c.args;
+        args.add ("--seconds");
+        args.add ("1");
+
+        if (c.args.contains ("--seconds"))
+            args = c.args;
+
+        if (c.output.isNotEmpty())
+            args.add (c.output);
+
+        const auto run = folder.run (args);
+        const auto context = args.joinIntoString (" ");
+        EXPECT_EQ (run.exitCode, c.exitCode) << context;
+        EXPECT_TRUE (run.err.startsWith ("kestrova-render: ")) << context << "\n"
+                                                               << run.err;
+        EXPECT_TRUE (run.err.contains (c.message)) << context << "\n"
+                                                   << run.err;
+        EXPECT_EQ (run.err.trimEnd().indexOfChar ('\n'), -1) << context << "\n"
+                                                             << run.err;
+        EXPECT_TRUE (run.out.isEmpty()) << context;
+        EXPECT_EQ (folder.fileNames(), filesBefore) << context;
+    }
+}
+
+TEST (RenderErrors, HelpListsEveryOptionWithAnExample)
+{
+    RenderFolder folder;
+    const auto run = folder.run ({ "--help" });
+    EXPECT_EQ (run.exitCode, 0);
+    EXPECT_TRUE (run.err.isEmpty());
+
+    for (const auto* option : { "--session", "--set", "--seconds", "--fade-in", "--fade-out", "--noise ", "--noise-db", "--background ", "--background-db", "--format", "--sample-rate", "--block-size", "--plot", "--plugin", "--quiet", "--help", "Examples:", "kestrova-render --session" })
+        EXPECT_TRUE (run.out.contains (option)) << option;
+}
+
+TEST (RenderErrors, InterruptedRenderLeavesNoFile)
+{
+    RenderFolder folder;
+    const auto module = builtModule().getFullPathName().toStdString();
+    const auto output = folder.file ("long.flac").getFullPathName().toStdString();
+    std::vector<std::string> args { KESTROVA_RENDER_PATH, "--plugin", module, "--seconds", "36000", "--quiet", output };
+    std::vector<char*> argv;
+
+    for (auto& arg : args)
+        argv.push_back (arg.data());
+
+    argv.push_back (nullptr);
+    pid_t pid = 0;
+    ASSERT_EQ (::posix_spawn (&pid, argv[0], nullptr, nullptr, argv.data(), environ), 0);
+
+    // Wait for the temporary file to appear, then interrupt the render.
+    const auto deadline = juce::Time::getMillisecondCounter() + 60000;
+
+    while (folder.fileNames().isEmpty() && juce::Time::getMillisecondCounter() < deadline)
+        juce::Thread::sleep (20);
+
+    ASSERT_EQ (folder.fileNames().size(), 1);
+    EXPECT_TRUE (folder.fileNames()[0].startsWith (".long")) << folder.fileNames()[0];
+
+    ::kill (pid, SIGINT);
+    int status = 0;
+    ASSERT_EQ (::waitpid (pid, &status, 0), pid);
+    EXPECT_TRUE (WIFEXITED (status));
+    EXPECT_EQ (WEXITSTATUS (status), 128 + SIGINT);
+    EXPECT_TRUE (folder.fileNames().isEmpty()) << folder.fileNames().joinIntoString (", ");
+}
