@@ -87,7 +87,7 @@ juce::String usageText()
            "Kestrova plays a binaural beat on your headphones: the plug-in's window with a transport.\n"
            "\n"
            "  --play            start playing at launch            kestrova-app --play\n"
-           "  --session FILE    open a session file (the format    kestrova-app --session night.session --play\n"
+           "  --session FILE    open a session file (the format    kestrova-app --session night.kses --play\n"
            "                    of kestrova-render) at launch\n"
            "  --stop-after S    fade out and stop after S seconds   kestrova-app --play --stop-after 1800\n"
            "                    of playing (the sleep timer)\n"

@@ -174,7 +174,7 @@ void MainComponent::showAudioSettings()
 
 void MainComponent::chooseSession()
 {
-    sessionChooser = std::make_unique<juce::FileChooser> ("Open a session", settings.lastSessionFolder(), "*.session;*.txt");
+    sessionChooser = std::make_unique<juce::FileChooser> ("Open a session", settings.lastSessionFolder(), "*.kses;*.txt");
     sessionChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
                                  [this] (const juce::FileChooser& chooser)
                                  {

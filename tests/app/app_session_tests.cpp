@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
+
 namespace
 {
 const juce::String recorderName ("kestrova-recorder");
@@ -64,7 +66,7 @@ TEST (AppSession, FollowsTheSameBeatCurveAsTheRenderersFile)
         GTEST_SKIP() << "no X display: DISPLAY is not set (scripts/test.sh starts Xvfb)";
 
     TemporaryHome home;
-    const auto sessionFile = home.getFolder().getChildFile ("glide.session");
+    const auto sessionFile = home.getFolder().getChildFile ("glide.kses");
     sessionFile.replaceWithText (sessionText);
 
     // The renderer's file of the session, through the built module.
@@ -93,17 +95,22 @@ TEST (AppSession, FollowsTheSameBeatCurveAsTheRenderersFile)
     const auto appBeats = beatPerSecond (recorder.samples (0) + start, recorder.samples (1) + start, sessionSeconds, JackServer::sampleRate);
     const auto fileBeats = beatPerSecond (renderedAudio->getReadPointer (0), renderedAudio->getReadPointer (1), sessionSeconds, JackServer::sampleRate);
 
-    // A second in which the busy test machine made JACK miss a cycle tells nothing of the app.
+    // A second in which the busy test machine made the app miss a cycle tells nothing of its curve.
     auto comparedSeconds = 0;
+    auto largestDifference = 0.0;
 
     for (int second = 0; second < sessionSeconds; ++second)
     {
-        if (recorder.hasXrunNear (start + framesIn (second), framesIn (1.0)))
+        if (isDamaged (recorder, start + framesIn (second), framesIn (1.0), juce::Decibels::decibelsToGain (-24.0f)))
             continue;
 
         EXPECT_NEAR (appBeats[(size_t) second], fileBeats[(size_t) second], 0.05) << "in second " << second;
+        largestDifference = std::max (largestDifference, std::abs (appBeats[(size_t) second] - fileBeats[(size_t) second]));
         ++comparedSeconds;
     }
+
+    std::cout << "app against file: largest beat difference " << largestDifference << " Hz over " << comparedSeconds
+              << " seconds (" << recorder.xrunCount() << " xruns reported)" << std::endl;
 
     EXPECT_GE (comparedSeconds, sessionSeconds - 3) << recorder.xrunCount() << " xruns";
 
@@ -140,7 +147,7 @@ TEST (AppWindow, ShowsThePluginWindowWithTheTransportAndTheSessionPlaying)
     JackRecorder recorder (recorderName, 60.0);
     TemporaryHome home;
     home.writeSettings (recorderName, windowArea.getPosition());
-    const auto sessionFile = home.getFolder().getChildFile ("evening-wind-down.session");
+    const auto sessionFile = home.getFolder().getChildFile ("evening-wind-down.kses");
     sessionFile.replaceWithText ("0 beat 14 tone 180 level -24\n0:20 alpha\n1:00 theta\n1:30 end\n");
     const auto app = home.launchApp ({ "--session", sessionFile.getFullPathName(), "--play" });
 

@@ -88,3 +88,51 @@ std::optional<juce::int64> waitForSound (const JackRecorder& recorder, double ti
 
     return onset;
 }
+
+namespace
+{
+constexpr double highestTone = 500.0;
+constexpr int longestZeroRun = 32;
+} // namespace
+
+bool isDamaged (const JackRecorder& recorder, juce::int64 startFrame, juce::int64 numFrames, float level)
+{
+    // A sine of amplitude a at f Hz moves at most a * 2 pi f / rate between two samples.
+    const auto largestStep = 1.5f * level * juce::MathConstants<float>::twoPi * static_cast<float> (highestTone / JackServer::sampleRate);
+
+    for (int input = 0; input < 2; ++input)
+    {
+        const auto* samples = recorder.samples (input) + startFrame;
+        auto zeroRun = 0;
+
+        for (juce::int64 i = 1; i < numFrames; ++i)
+        {
+            zeroRun = samples[i] == 0.0f ? zeroRun + 1 : 0;
+
+            if (zeroRun > longestZeroRun || std::abs (samples[i] - samples[i - 1]) > largestStep)
+                return true;
+        }
+    }
+
+    return false;
+}
+
+std::optional<juce::int64> waitForIntactStretch (const JackRecorder& recorder, juce::int64 start, juce::int64 numFrames, float level, double timeoutSeconds)
+{
+    const auto step = static_cast<juce::int64> (JackServer::blockSize);
+    auto candidate = start;
+
+    const auto found = pollUntil (timeoutSeconds, [&]
+                                  {
+                                      while (recorder.framesRecorded() >= candidate + numFrames)
+                                      {
+                                          if (! isDamaged (recorder, candidate, numFrames, level))
+                                              return true;
+
+                                          candidate += step;
+                                      }
+
+                                      return false; });
+
+    return found ? std::optional<juce::int64> (candidate) : std::nullopt;
+}

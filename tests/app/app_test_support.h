@@ -46,3 +46,14 @@ float peakOf (const JackRecorder& recorder, juce::int64 startFrame, juce::int64 
 std::optional<juce::int64> waitForSound (const JackRecorder& recorder, double timeoutSeconds, juce::int64 fromFrame = 0);
 
 juce::int64 framesIn (double seconds);
+
+/** Whether a stretch of a steady tone (up to 500 Hz, up to 0 dBFS) that the recorder heard was
+    damaged on its way: a jump between two samples larger than the tone can make, or a run of
+    exact zeros (a cycle the app missed). On a busy machine JACK's clients sometimes miss one.
+*/
+bool isDamaged (const JackRecorder& recorder, juce::int64 startFrame, juce::int64 numFrames, float level);
+
+/** The first frame, at or after start, of a stretch of numFrames that is not damaged, once it is
+    recorded.
+*/
+std::optional<juce::int64> waitForIntactStretch (const JackRecorder& recorder, juce::int64 start, juce::int64 numFrames, float level, double timeoutSeconds);

@@ -11,6 +11,7 @@ constexpr double launchSeconds = 30.0;
 constexpr double quitSeconds = 20.0;
 const juce::String recorderName ("kestrova-recorder");
 const juce::Point<int> testWindowPosition { 700, 300 };
+const auto levelGain = juce::Decibels::decibelsToGain (-24.0f);
 
 class App : public testing::Test
 {
@@ -78,7 +79,7 @@ TEST_F (App, PlaysTheBeatAtLaunchAndFadesToSilenceWhenTheSleepTimerEnds)
     ASSERT_TRUE (recorder->waitForFrames (*onset + framesIn (8.0), 30.0));
 
     // A timer of 6 s plays at full level for 3 s, fades over its last 3 s and then stops.
-    const auto clean = recorder->waitForCleanStretch (*onset + framesIn (0.2), framesIn (1.0), 10.0);
+    const auto clean = waitForIntactStretch (*recorder, *onset + framesIn (0.2), framesIn (1.0), levelGain, 10.0);
     ASSERT_TRUE (clean.has_value() && *clean < *onset + framesIn (1.9)) << recorder->xrunCount() << " xruns";
     expectDefaultBeat (measure (*recorder, *clean, framesIn (1.0)));
 
@@ -107,7 +108,7 @@ TEST_F (App, StartsStoppedAndRemembersChangedSettingsAtTheNextLaunch)
     const auto app = home.launchApp ({ "--play" });
     const auto onset = waitForSound (*recorder, launchSeconds);
     ASSERT_TRUE (onset.has_value()) << app->standardError();
-    const auto clean = recorder->waitForCleanStretch (*onset + framesIn (0.2), framesIn (1.0), 30.0);
+    const auto clean = waitForIntactStretch (*recorder, *onset + framesIn (0.2), framesIn (1.0), juce::Decibels::decibelsToGain (-30.0f), 30.0);
     ASSERT_TRUE (clean.has_value());
 
     const auto heard = measure (*recorder, *clean, framesIn (1.0));
@@ -174,7 +175,7 @@ TEST_F (App, DamagedSettingsFilesAreIgnoredAndTheDefaultsPlay)
         const auto app = home.launchApp ({ "--play" });
         const auto onset = waitForSound (*recorder, launchSeconds, waitUntilRecorded (*app));
         ASSERT_TRUE (onset.has_value()) << app->standardError();
-        const auto clean = recorder->waitForCleanStretch (*onset + framesIn (0.1), framesIn (1.0), 30.0);
+        const auto clean = waitForIntactStretch (*recorder, *onset + framesIn (0.1), framesIn (1.0), levelGain, 30.0);
         ASSERT_TRUE (clean.has_value());
         expectDefaultBeat (measure (*recorder, *clean, framesIn (1.0)));
         expectQuitsCleanly (*app);
@@ -202,7 +203,7 @@ TEST (AppCommandLine, HelpAndErrorsExitWithTheirCodesAndOneLine)
         { { "--stop-after", "ten" }, 2, "not 'ten'" },
         { { "--set", "levelDb=5" }, 2, "-60 to 0 dB" },
         { { "--set", "volume=3" }, 2, "volume" },
-        { { "--session", "/nonexistent/night.session" }, 1, "/nonexistent/night.session" },
+        { { "--session", "/nonexistent/night.kses" }, 1, "/nonexistent/night.kses" },
     };
 
     for (const auto& testCase : cases)

@@ -59,15 +59,7 @@ public:
     /** The recorded frames of one input so far. */
     const float* samples (int input) const { return channels[(size_t) input].data(); }
 
-    /** The first frame, at or after start, of a stretch of numFrames recorded without an xrun
-        (a cycle that some client missed; on a busy machine jackd without real-time scheduling
-        has some), once it is recorded.
-    */
-    std::optional<juce::int64> waitForCleanStretch (juce::int64 start, juce::int64 numFrames, double timeoutSeconds) const;
-
-    /** Whether an xrun was reported near a stretch of frames. */
-    bool hasXrunNear (juce::int64 start, juce::int64 numFrames) const;
-
+    /** How many xruns JACK reported (cycles that some client, or the driver, ran late). */
     int xrunCount() const { return xruns.load(); }
 
 private:
