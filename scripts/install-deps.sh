@@ -10,6 +10,7 @@ packages=(
     clang-format clang libclang-rt-14-dev
     xvfb xauth x11-utils imagemagick
     libebur128-dev fonts-dejavu-core
+    jackd2 jack-capture libjack-jackd2-dev
 )
 packages+=("$@")
 
