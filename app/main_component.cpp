@@ -51,6 +51,8 @@ MainComponent::~MainComponent()
     stopTimer();
     engine.getDeviceManager().removeChangeListener (this);
     storeSettings();
+    // The sessions go before the engine: no audio block may still be reading one.
+    engine.closeAudioDevice();
     headphoneCheck.cancel();
     editor = nullptr;
 }

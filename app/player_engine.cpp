@@ -14,10 +14,15 @@ PlayerEngine::PlayerEngine (juce::AudioProcessor& processorToPlay)
 
 PlayerEngine::~PlayerEngine()
 {
-    deviceManager.removeAudioCallback (this);
-    deviceManager.closeAudioDevice();
+    closeAudioDevice();
     player.setProcessor (nullptr);
     processor.setPlayHead (nullptr);
+}
+
+void PlayerEngine::closeAudioDevice()
+{
+    deviceManager.removeAudioCallback (this);
+    deviceManager.closeAudioDevice();
 }
 
 //==============================================================================

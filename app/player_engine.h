@@ -30,6 +30,9 @@ public:
     juce::String openAudioDevice (const juce::XmlElement* savedState);
     juce::AudioDeviceManager& getDeviceManager() { return deviceManager; }
 
+    /** Stops the audio thread; after this the engine calls nothing any more. */
+    void closeAudioDevice();
+
     //==============================================================================
     void play();
     void stop();
