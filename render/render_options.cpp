@@ -84,94 +84,127 @@ std::optional<NoiseColour> noiseNamed (const juce::String& name)
 
 constexpr double maximumSeconds = 24.0 * 3600.0;
 
+/** What the options give that is settled only once all are read. */
+struct Pending
+{
+    std::vector<session::ParameterValue> fixedSettings;
+    std::optional<double> seconds;
+    std::optional<OutputFormat> format;
+};
+
+template <typename Target, typename Value>
+void setIf (Target& target, const std::optional<Value>& value)
+{
+    if (value)
+        target = *value;
+}
+
+void readSampleRate (ArgumentReader& reader, const juce::String& option)
+{
+    const auto rate = reader.number (option, 0.0, 1.0e9, "44100, 48000 or 96000");
+
+    if (rate && ! isSupportedRate (*rate))
+        reader.fail (option + " " + juce::String (*rate) + ": must be 44100, 48000 or 96000");
+
+    setIf (reader.result.options.sampleRate, rate);
+}
+
+void readBlockSize (ArgumentReader& reader, const juce::String& option)
+{
+    const auto size = reader.number (option, 1.0, 65536.0, "a whole number from 1 to 65536");
+
+    if (size && *size != std::floor (*size))
+        reader.fail (option + " " + juce::String (*size) + ": must be a whole number from 1 to 65536");
+
+    if (size)
+        reader.result.options.blockSize = (int) *size;
+}
+
+void readFixedSetting (ArgumentReader& reader, const juce::String& option, Pending& pending)
+{
+    const auto text = reader.valueOf (option);
+
+    if (! text)
+        return;
+
+    if (! text->contains ("="))
+        return reader.fail (option + " " + *text + ": must be id=value, for example --set binauralFreq=6");
+
+    std::string error;
+    const auto setting = session::parseParameter (text->upToFirstOccurrenceOf ("=", false, false).toStdString(),
+                                                  text->fromFirstOccurrenceOf ("=", false, false).toStdString(),
+                                                  error);
+    if (setting)
+        pending.fixedSettings.push_back (*setting);
+    else
+        reader.fail (option + " " + juce::String (error));
+}
+
+void readSession (ArgumentReader& reader, const juce::String& option)
+{
+    const auto file = reader.file (option);
+
+    if (! file)
+        return;
+
+    auto& options = reader.result.options;
+    options.sessionName = file->getFullPathName();
+    const auto parsed = session::parseFile (file->getFullPathName().toStdString());
+
+    if (parsed)
+        options.session = *parsed.session;
+    else
+        reader.fail (parsed.error, file->existsAsFile() ? Outcome::usageError : Outcome::fileError);
+}
+
+void readFormat (ArgumentReader& reader, const juce::String& option, Pending& pending)
+{
+    if (const auto name = reader.valueOf (option))
+    {
+        pending.format = formatNamed (*name);
+
+        if (! pending.format)
+            reader.fail (option + " " + *name + ": must be wav16, wav24, wav32f, flac16, flac24 or ogg");
+    }
+}
+
+void readNoise (ArgumentReader& reader, const juce::String& option)
+{
+    if (const auto name = reader.valueOf (option))
+    {
+        const auto colour = noiseNamed (*name);
+        setIf (reader.result.options.noise, colour);
+
+        if (! colour)
+            reader.fail (option + " " + *name + ": must be white, pink or brown");
+    }
+}
+
 /** Reads one option; false when the argument is not an option this tool knows. */
-bool readOption (ArgumentReader& reader, const juce::String& arg, std::vector<session::ParameterValue>& fixedSettings, std::optional<double>& seconds, std::optional<OutputFormat>& format)
+bool readOption (ArgumentReader& reader, const juce::String& arg, Pending& pending)
 {
     auto& options = reader.result.options;
-    const auto setIf = [] (auto& target, const auto& value)
-    {
-        if (value)
-            target = *value;
-    };
 
     if (arg == "--seconds")
-        setIf (seconds, reader.number (arg, 0.001, maximumSeconds, "more than 0 and at most 86400 (24 hours)"));
+        setIf (pending.seconds, reader.number (arg, 0.001, maximumSeconds, "more than 0 and at most 86400 (24 hours)"));
     else if (arg == "--sample-rate")
-    {
-        const auto rate = reader.number (arg, 0.0, 1.0e9, "44100, 48000 or 96000");
-
-        if (rate && ! isSupportedRate (*rate))
-            reader.fail (arg + " " + juce::String (*rate) + ": must be 44100, 48000 or 96000");
-
-        setIf (options.sampleRate, rate);
-    }
+        readSampleRate (reader, arg);
     else if (arg == "--block-size")
-    {
-        const auto size = reader.number (arg, 1.0, 65536.0, "a whole number from 1 to 65536");
-
-        if (size && *size != std::floor (*size))
-            reader.fail (arg + " " + juce::String (*size) + ": must be a whole number from 1 to 65536");
-
-        if (size)
-            options.blockSize = (int) *size;
-    }
+        readBlockSize (reader, arg);
     else if (arg == "--plugin")
         setIf (options.module, reader.file (arg));
     else if (arg == "--set")
-    {
-        const auto text = reader.valueOf (arg);
-
-        if (text && ! text->contains ("="))
-            reader.fail ("--set " + *text + ": must be id=value, for example --set binauralFreq=6");
-        else if (text)
-        {
-            std::string error;
-            const auto setting = session::parseParameter (text->upToFirstOccurrenceOf ("=", false, false).toStdString(),
-                                                          text->fromFirstOccurrenceOf ("=", false, false).toStdString(),
-                                                          error);
-            if (setting)
-                fixedSettings.push_back (*setting);
-            else
-                reader.fail ("--set " + juce::String (error));
-        }
-    }
+        readFixedSetting (reader, arg, pending);
     else if (arg == "--session")
-    {
-        if (const auto file = reader.file (arg))
-        {
-            options.sessionName = file->getFullPathName();
-            const auto parsed = session::parseFile (file->getFullPathName().toStdString());
-
-            if (parsed)
-                options.session = *parsed.session;
-            else
-                reader.fail (parsed.error, file->existsAsFile() ? Outcome::usageError : Outcome::fileError);
-        }
-    }
+        readSession (reader, arg);
     else if (arg == "--format")
-    {
-        if (const auto name = reader.valueOf (arg))
-        {
-            format = formatNamed (*name);
-
-            if (! format)
-                reader.fail ("--format " + *name + ": must be wav16, wav24, wav32f, flac16, flac24 or ogg");
-        }
-    }
+        readFormat (reader, arg, pending);
     else if (arg == "--fade-in")
         setIf (options.fadeInSeconds, reader.number (arg, 0.0, maximumSeconds, "0 or more seconds"));
     else if (arg == "--fade-out")
         setIf (options.fadeOutSeconds, reader.number (arg, 0.0, maximumSeconds, "0 or more seconds"));
     else if (arg == "--noise")
-    {
-        if (const auto name = reader.valueOf (arg))
-        {
-            setIf (options.noise, noiseNamed (*name));
-
-            if (! noiseNamed (*name))
-                reader.fail ("--noise " + *name + ": must be white, pink or brown");
-        }
-    }
+        readNoise (reader, arg);
     else if (arg == "--noise-db")
         setIf (options.noiseDb, reader.number (arg, -90.0, 0.0, "from -90 to 0 dB"));
     else if (arg == "--background")
@@ -189,8 +222,10 @@ bool readOption (ArgumentReader& reader, const juce::String& arg, std::vector<se
 }
 
 /** The checks that need every option: the output's format, the length and the fades. */
-void checkTogether (ArgumentReader& reader, std::optional<double> seconds, std::optional<OutputFormat> format)
+void checkTogether (ArgumentReader& reader, const Pending& pending)
 {
+    const auto& seconds = pending.seconds;
+    const auto& format = pending.format;
     auto& options = reader.result.options;
 
     if (options.output == juce::File())
@@ -229,9 +264,7 @@ CommandLine parseCommandLine (const juce::StringArray& args, const juce::File& w
     ArgumentReader reader (args, workingDirectory);
     reader.result.options.module = defaultModule;
 
-    std::vector<session::ParameterValue> fixedSettings;
-    std::optional<double> seconds;
-    std::optional<OutputFormat> format;
+    Pending pending;
 
     while (! reader.done())
     {
@@ -243,7 +276,7 @@ CommandLine parseCommandLine (const juce::StringArray& args, const juce::File& w
             return reader.result;
         }
 
-        if (readOption (reader, arg, fixedSettings, seconds, format))
+        if (readOption (reader, arg, pending))
             continue;
 
         if (arg.startsWith ("-") && arg != "-")
@@ -254,11 +287,11 @@ CommandLine parseCommandLine (const juce::StringArray& args, const juce::File& w
             reader.result.options.output = workingDirectory.getChildFile (arg);
     }
 
-    for (const auto& fixed : fixedSettings)
+    for (const auto& fixed : pending.fixedSettings)
         reader.result.options.session.fix (fixed.setting, fixed.value);
 
     if (! reader.failed())
-        checkTogether (reader, seconds, format);
+        checkTogether (reader, pending);
 
     return reader.result;
 }

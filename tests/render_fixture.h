@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 /** Runs the built kestrova-render as a process in a scratch folder and reads what it wrote. */
 struct RendererRun
