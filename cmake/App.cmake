@@ -1,8 +1,10 @@
 # The stand-alone app (app/): the plug-in's processor and window with a transport of its own,
 # playing on JACK or ALSA. Sanitizer builds test the plug-in only.
 if (NOT KESTROVA_SANITIZE)
-    # What plays: the engine around the processor and the session playback, also tested alone.
+    # What plays: the engine around the processor, the headphone check and the session playback,
+    # also tested alone.
     add_library (KestrovaAppEngine STATIC
+        app/headphone_check.cpp
         app/output_stage.cpp
         app/player_engine.cpp
         app/session_playback.cpp
@@ -14,7 +16,6 @@ if (NOT KESTROVA_SANITIZE)
         app/main.cpp
         app/app_settings.cpp
         app/command_line.cpp
-        app/headphone_check.cpp
         app/main_component.cpp
         app/main_window.cpp
         app/quit_signals.cpp

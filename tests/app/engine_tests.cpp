@@ -3,6 +3,8 @@
 // audio thread does per block (no allocation; no lock in the app's own part).
 
 #include "fake_audio_device.h"
+#include "headphone_check.h"
+#include "message_loop.h"
 #include "player_engine.h"
 #include "processor.h"
 #include "realtime_guard.h"
@@ -146,6 +148,41 @@ TEST (PlayerEngine, HeadphoneCheckPlaysOnlyTheChosenEar)
             EXPECT_NEAR (frequencyOf (output, 1, 0.0, 0.5), 220.0, 0.01);
         }
     }
+}
+
+TEST (HeadphoneCheck, PlaysTheLeftEarThenTheRightThenStopsWhatItStarted)
+{
+    EngineDriver driver;
+    HeadphoneCheck check (driver.engine);
+    check.start();
+    EXPECT_TRUE (driver.engine.isPlaying());
+
+    const auto waitForStage = [&] (const juce::String& stage)
+    {
+        const auto deadline = juce::Time::getMillisecondCounterHiRes() + 20000.0;
+
+        while (check.stageText() != stage && juce::Time::getMillisecondCounterHiRes() < deadline)
+            pumpMessages (20);
+
+        return check.stageText() == stage;
+    };
+
+    const auto expectOnlyEar = [&] (int soundingChannel)
+    {
+        driver.run (0.05);
+        const auto output = driver.run (0.2);
+        EXPECT_NEAR (peakOf (output, soundingChannel, 0.0, 0.2), levelGain, 1.0e-4);
+        EXPECT_EQ (peakOf (output, 1 - soundingChannel, 0.0, 0.2), 0.0f);
+    };
+
+    ASSERT_TRUE (waitForStage ("Left ear"));
+    expectOnlyEar (0);
+    ASSERT_TRUE (waitForStage ("Right ear"));
+    expectOnlyEar (1);
+    ASSERT_TRUE (waitForStage ({}));
+    const auto after = driver.run (0.2);
+    EXPECT_EQ (peakOf (after, 0, 0.1, 0.1), 0.0f);
+    EXPECT_FALSE (driver.engine.isPlaying()) << "the check started the transport, so it stops it";
 }
 
 TEST (PlayerEngine, SleepTimerFadesOverItsLastPartThenStops)
