@@ -14,6 +14,7 @@ packages=(
     fonts-liberation fonts-dejavu-core
     lilv-utils serdi sordi
     libebur128-dev
+    jackd2 jack-capture libjack-jackd2-dev
 )
 packages+=("$@")
 

@@ -1,0 +1,157 @@
+#include "app_settings.h"
+
+namespace
+{
+const juce::String audioDeviceKey ("audioDevice");
+const juce::String pluginStateKey ("pluginState");
+const juce::String windowKey ("window");
+const juce::String sleepTimerKey ("sleepTimerSeconds");
+const juce::String sessionFolderKey ("sessionFolder");
+
+// Kestrova's settings are a few kilobytes; anything far larger is not one of them.
+constexpr juce::int64 largestSettingsFile = 1 << 20;
+
+bool isPlainCharacter (juce::juce_wchar c)
+{
+    return (c >= 0x20 && c <= 0x7e) || c == '\t' || c == '\n' || c == '\r';
+}
+
+bool entitiesAreComplete (const juce::String& text)
+{
+    for (auto index = text.indexOfChar ('&'); index >= 0; index = text.indexOfChar (index + 1, '&'))
+    {
+        const auto end = text.indexOfChar (index, ';');
+
+        if (end < 0 || end - index > 8 || ! text.substring (index + 1, end).containsOnly ("#abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"))
+            return false;
+    }
+
+    return true;
+}
+} // namespace
+
+AppSettings::AppSettings()
+{
+    setAsideIfDamaged();
+    properties = std::make_unique<juce::PropertiesFile> (fileOptions());
+}
+
+AppSettings::~AppSettings()
+{
+    save();
+}
+
+juce::PropertiesFile::Options AppSettings::fileOptions()
+{
+    juce::PropertiesFile::Options options;
+    options.applicationName = "Kestrova";
+    options.filenameSuffix = ".settings";
+    options.folderName = "Kestrova";
+    options.osxLibrarySubFolder = "Application Support";
+#if JUCE_LINUX || JUCE_BSD
+    options.folderName = ".config/Kestrova";
+#endif
+    options.storageFormat = juce::PropertiesFile::storeAsXML;
+    options.millisecondsBeforeSaving = -1;
+    return options;
+}
+
+juce::File AppSettings::getFile() const
+{
+    return fileOptions().getDefaultFile();
+}
+
+bool AppSettings::isSafeXmlText (const juce::String& text)
+{
+    const auto declaration = text.indexOf ("<?");
+    auto plain = true;
+
+    for (auto character = text.getCharPointer(); plain && ! character.isEmpty(); ++character)
+        plain = isPlainCharacter (*character);
+
+    return plain && entitiesAreComplete (text) && ! text.contains ("<!")
+           && (declaration < 0 || (declaration == 0 && text.indexOf (2, "<?") < 0));
+}
+
+void AppSettings::setAsideIfDamaged() const
+{
+    const auto file = getFile();
+
+    if (! file.existsAsFile())
+        return;
+
+    const auto tooLarge = file.getSize() > largestSettingsFile;
+
+    if (tooLarge || ! isSafeXmlText (file.loadFileAsString()) || juce::parseXML (file) == nullptr)
+        file.moveFileTo (file.withFileExtension ("settings.damaged"));
+}
+
+//==============================================================================
+std::unique_ptr<juce::XmlElement> AppSettings::audioDeviceState() const
+{
+    const auto text = properties->getValue (audioDeviceKey);
+
+    if (text.isEmpty() || ! isSafeXmlText (text))
+        return nullptr;
+
+    return juce::parseXML (text);
+}
+
+void AppSettings::setAudioDeviceState (const juce::XmlElement* state)
+{
+    if (state == nullptr)
+        properties->removeValue (audioDeviceKey);
+    else
+        properties->setValue (audioDeviceKey, state);
+}
+
+juce::MemoryBlock AppSettings::pluginState() const
+{
+    juce::MemoryBlock state;
+
+    if (! state.fromBase64Encoding (properties->getValue (pluginStateKey)))
+        state.reset();
+
+    return state;
+}
+
+void AppSettings::setPluginState (const juce::MemoryBlock& state)
+{
+    properties->setValue (pluginStateKey, state.toBase64Encoding());
+}
+
+juce::String AppSettings::windowState() const
+{
+    return properties->getValue (windowKey);
+}
+
+void AppSettings::setWindowState (const juce::String& state)
+{
+    properties->setValue (windowKey, state);
+}
+
+double AppSettings::sleepTimerSeconds() const
+{
+    return juce::jmax (0.0, properties->getDoubleValue (sleepTimerKey, 0.0));
+}
+
+void AppSettings::setSleepTimerSeconds (double seconds)
+{
+    properties->setValue (sleepTimerKey, seconds);
+}
+
+juce::File AppSettings::lastSessionFolder() const
+{
+    const auto path = properties->getValue (sessionFolderKey);
+    return juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File();
+}
+
+void AppSettings::setLastSessionFolder (const juce::File& folder)
+{
+    properties->setValue (sessionFolderKey, folder.getFullPathName());
+}
+
+void AppSettings::save()
+{
+    properties->saveIfNeeded();
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <juce_data_structures/juce_data_structures.h>
+
+//==============================================================================
+/** The app's settings in JUCE's per-user settings file (~/.config/Kestrova/Kestrova.settings on
+    Linux): the audio device, the plug-in's state, the window's position and the sleep timer.
+
+    A settings file that JUCE's XML reader should not be handed (not plain text, or cut short)
+    is set aside as Kestrova.settings.damaged and the app starts with its defaults.
+*/
+class AppSettings
+{
+public:
+    AppSettings();
+    ~AppSettings();
+
+    /** The settings file, whether or not it exists yet. */
+    juce::File getFile() const;
+
+    std::unique_ptr<juce::XmlElement> audioDeviceState() const;
+    void setAudioDeviceState (const juce::XmlElement* state);
+
+    juce::MemoryBlock pluginState() const;
+    void setPluginState (const juce::MemoryBlock& state);
+
+    juce::String windowState() const;
+    void setWindowState (const juce::String& state);
+
+    double sleepTimerSeconds() const;
+    void setSleepTimerSeconds (double seconds);
+
+    juce::File lastSessionFolder() const;
+    void setLastSessionFolder (const juce::File& folder);
+
+    void save();
+
+    /** True when a text holds only what the settings file's XML ever holds: printable ASCII,
+        tabs and line ends, complete entities, no declarations other than the first.
+    */
+    static bool isSafeXmlText (const juce::String& text);
+
+private:
+    static juce::PropertiesFile::Options fileOptions();
+    void setAsideIfDamaged() const;
+
+    std::unique_ptr<juce::PropertiesFile> properties;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AppSettings)
+};

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "session.h"
+
+#include <juce_core/juce_core.h>
+
+#include <optional>
+#include <variant>
+#include <vector>
+
+//==============================================================================
+/** What the app was asked to do on its command line. */
+struct LaunchOptions
+{
+    bool play = false;
+    juce::File session;
+    /** Stop, fading out, after this many seconds of playing. */
+    std::optional<double> stopAfterSeconds;
+    /** Parameter settings from --set, applied after the remembered state and remembered in turn. */
+    std::vector<session::ParameterValue> settings;
+    bool help = false;
+    bool version = false;
+};
+
+/** A command line the app cannot follow, with the one line that says why. */
+struct UsageError
+{
+    juce::String message;
+};
+
+/** Reads the app's arguments (without the program name). */
+std::variant<LaunchOptions, UsageError> parseCommandLine (const juce::StringArray& arguments);
+
+/** The text of --help. */
+juce::String usageText();

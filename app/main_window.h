@@ -1,0 +1,22 @@
+#pragma once
+
+#include "main_component.h"
+
+//==============================================================================
+/** The app's one window, placed where it was when the app last closed. */
+class MainWindow : public juce::DocumentWindow
+{
+public:
+    explicit MainWindow (AppSettings& settingsToUse);
+    ~MainWindow() override;
+
+    MainComponent& getContent() { return content; }
+
+    void closeButtonPressed() override;
+
+private:
+    AppSettings& settings;
+    MainComponent content { settings };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainWindow)
+};

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <array>
+
+//==============================================================================
+/** What the app does to the processor's output before it reaches the device: it can mute either
+    ear (the headphone check) and fade the whole output (stopping, the sleep timer). Every change
+    is ramped, so none of them clicks.
+*/
+class OutputStage
+{
+public:
+    enum class Ears
+    {
+        both,
+        leftOnly,
+        rightOnly
+    };
+
+    OutputStage() = default;
+
+    void prepare (double sampleRate);
+
+    /** Mutes the other ear. The processor's left channel is the left ear. */
+    void setEars (Ears ears);
+
+    /** Ramps the transport gain to 1 (playing) or 0 (stopping). */
+    void fadeTransportTo (float target);
+    void setTransportGain (float gain);
+    bool isTransportSilent() const;
+
+    /** Applies the gains to the first two channels and silences the rest. The sleep gain is
+        given at the block's start and end and followed linearly in between, held within 0 to 1
+        sample by sample (so a fade can end inside a block).
+    */
+    void process (float* const* channels, int numChannels, int numSamples, float sleepGainAtStart, float sleepGainAtEnd);
+
+private:
+    using Ramp = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
+
+    std::array<Ramp, 2> earGains;
+    Ramp transportGain;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OutputStage)
+};

@@ -1,0 +1,47 @@
+#include "transport_play_head.h"
+
+void TransportPlayHead::prepare (double newSampleRate)
+{
+    if (newSampleRate > 0.0)
+        sampleRate = newSampleRate;
+
+    publish();
+}
+
+void TransportPlayHead::start()
+{
+    playing = true;
+    samplePosition = 0;
+    publish();
+}
+
+void TransportPlayHead::stop()
+{
+    playing = false;
+    samplePosition = 0;
+    publish();
+}
+
+void TransportPlayHead::advance (int numSamples)
+{
+    if (! playing)
+        return;
+
+    samplePosition += numSamples;
+    publish();
+}
+
+juce::Optional<juce::AudioPlayHead::PositionInfo> TransportPlayHead::getPosition() const
+{
+    PositionInfo info;
+    info.setIsPlaying (playing);
+    info.setTimeInSamples (samplePosition);
+    info.setTimeInSeconds (seconds());
+    return info;
+}
+
+void TransportPlayHead::publish()
+{
+    publishedPlaying = playing;
+    publishedSeconds = seconds();
+}

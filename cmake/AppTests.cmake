@@ -1,0 +1,41 @@
+# End-to-end tests of the stand-alone app: the built kestrova-app on a JACK server of each test's
+# own (jackd, dummy driver), recorded by a JACK client, under the X display. Not in sanitizer builds.
+if (NOT KESTROVA_SANITIZE)
+    pkg_check_modules (KestrovaJack REQUIRED IMPORTED_TARGET jack)
+
+    add_executable (kestrova_app_tests
+        tests/test_main.cpp
+        tests/x11_screen.cpp
+        tests/app/app_session_tests.cpp
+        tests/app/app_test_support.cpp
+        tests/app/app_tests.cpp
+        tests/app/child_process.cpp
+        tests/app/jack_fixture.cpp)
+    kestrova_test_loads_module (kestrova_app_tests)
+    target_include_directories (kestrova_app_tests PRIVATE tests/app analysis)
+    target_compile_definitions (kestrova_app_tests PRIVATE
+        KESTROVA_APP_PATH="$<TARGET_FILE:kestrova-app>"
+        KESTROVA_RENDER_PATH="$<TARGET_FILE:kestrova-render>")
+    target_link_libraries (kestrova_app_tests PRIVATE KestrovaShared KestrovaWarnings GTest::gtest X11::X11 PkgConfig::KestrovaJack)
+    add_dependencies (kestrova_app_tests kestrova-app kestrova-render)
+
+    # Each test starts its own JACK server and app; a whole session plays in real time.
+    gtest_discover_tests (kestrova_app_tests DISCOVERY_MODE PRE_TEST TEST_FILTER "-AppWindow.*" PROPERTIES TIMEOUT 180)
+
+    # The window's picture must not be covered by another test's window.
+    add_test (NAME AppWindow.ShowsThePluginWindowWithTheTransportAndTheSessionPlaying
+        COMMAND kestrova_app_tests --gtest_filter=AppWindow.*)
+    set_tests_properties (AppWindow.ShowsThePluginWindowWithTheTransportAndTheSessionPlaying PROPERTIES TIMEOUT 120 RUN_SERIAL TRUE)
+endif()
+
+# The app's engine without a device, with the real-time checks (which replace the allocator and
+# the mutex functions of the whole process, hence a binary of their own).
+if (NOT KESTROVA_SANITIZE)
+    add_executable (kestrova_app_engine_tests
+        tests/test_main.cpp
+        tests/realtime_guard.cpp
+        tests/app/engine_tests.cpp)
+    target_include_directories (kestrova_app_engine_tests PRIVATE tests tests/app analysis)
+    target_link_libraries (kestrova_app_engine_tests PRIVATE KestrovaAppEngine KestrovaWarnings GTest::gtest)
+    gtest_discover_tests (kestrova_app_engine_tests DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT 60)
+endif()

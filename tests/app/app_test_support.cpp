@@ -1,0 +1,138 @@
+#include "app_test_support.h"
+
+#include "tone_analysis.h"
+
+TemporaryHome::TemporaryHome()
+    : folder (juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("kestrova-app-home", {}))
+{
+    folder.createDirectory();
+}
+
+TemporaryHome::~TemporaryHome()
+{
+    folder.deleteRecursively();
+}
+
+juce::File TemporaryHome::settingsFile() const
+{
+    return folder.getChildFile (".config/Kestrova/Kestrova.settings");
+}
+
+void TemporaryHome::writeSettings (const juce::String& jackOutput, juce::Point<int> windowPosition) const
+{
+    juce::XmlElement device ("DEVICESETUP");
+    device.setAttribute ("deviceType", "JACK");
+    device.setAttribute ("audioOutputDeviceName", jackOutput);
+    device.setAttribute ("audioInputDeviceName", "");
+
+    juce::XmlElement properties ("PROPERTIES");
+    auto* deviceValue = properties.createNewChildElement ("VALUE");
+    deviceValue->setAttribute ("name", "audioDevice");
+    deviceValue->addChildElement (new juce::XmlElement (device));
+    auto* windowValue = properties.createNewChildElement ("VALUE");
+    windowValue->setAttribute ("name", "window");
+    windowValue->setAttribute ("val", juce::String (windowPosition.x) + " " + juce::String (windowPosition.y) + " 540 442");
+
+    settingsFile().getParentDirectory().createDirectory();
+    properties.writeTo (settingsFile());
+}
+
+std::unique_ptr<ChildProcess> TemporaryHome::launchApp (const juce::StringArray& arguments) const
+{
+    juce::StringPairArray environment;
+    environment.set ("HOME", folder.getFullPathName());
+    return std::make_unique<ChildProcess> (juce::File (KESTROVA_APP_PATH), arguments, environment);
+}
+
+//==============================================================================
+juce::int64 framesIn (double seconds)
+{
+    return static_cast<juce::int64> (seconds * JackServer::sampleRate);
+}
+
+Measurement measure (const JackRecorder& recorder, juce::int64 startFrame, juce::int64 numFrames)
+{
+    const auto* left = recorder.samples (0) + startFrame;
+    const auto* right = recorder.samples (1) + startFrame;
+    const auto count = static_cast<size_t> (numFrames);
+
+    Measurement result;
+    result.leftHz = tone_analysis::measureFrequency (left, count, JackServer::sampleRate).value_or (0.0);
+    result.rightHz = tone_analysis::measureFrequency (right, count, JackServer::sampleRate).value_or (0.0);
+    result.leftPeakDb = juce::Decibels::gainToDecibels (tone_analysis::peakLevel (left, count), -200.0f);
+    result.rightPeakDb = juce::Decibels::gainToDecibels (tone_analysis::peakLevel (right, count), -200.0f);
+    return result;
+}
+
+float peakOf (const JackRecorder& recorder, juce::int64 startFrame, juce::int64 numFrames)
+{
+    const auto count = static_cast<size_t> (numFrames);
+    return std::max (tone_analysis::peakLevel (recorder.samples (0) + startFrame, count),
+                     tone_analysis::peakLevel (recorder.samples (1) + startFrame, count));
+}
+
+std::optional<juce::int64> waitForSound (const JackRecorder& recorder, double timeoutSeconds, juce::int64 fromFrame)
+{
+    auto checked = fromFrame;
+    std::optional<juce::int64> onset;
+
+    pollUntil (timeoutSeconds, [&]
+               {
+                   const auto recorded = recorder.framesRecorded();
+
+                   for (; checked < recorded && ! onset; ++checked)
+                       if (recorder.samples (0)[checked] != 0.0f)
+                           onset = checked;
+
+                   return onset.has_value(); });
+
+    return onset;
+}
+
+namespace
+{
+constexpr double highestTone = 500.0;
+constexpr int longestZeroRun = 32;
+} // namespace
+
+bool isDamaged (const JackRecorder& recorder, juce::int64 startFrame, juce::int64 numFrames, float level)
+{
+    // A sine of amplitude a at f Hz moves at most a * 2 pi f / rate between two samples.
+    const auto largestStep = 1.5f * level * juce::MathConstants<float>::twoPi * static_cast<float> (highestTone / JackServer::sampleRate);
+
+    for (int input = 0; input < 2; ++input)
+    {
+        const auto* samples = recorder.samples (input) + startFrame;
+        auto zeroRun = 0;
+
+        for (juce::int64 i = 1; i < numFrames; ++i)
+        {
+            zeroRun = samples[i] == 0.0f ? zeroRun + 1 : 0;
+
+            if (zeroRun > longestZeroRun || std::abs (samples[i] - samples[i - 1]) > largestStep)
+                return true;
+        }
+    }
+
+    return false;
+}
+
+std::optional<juce::int64> waitForIntactStretch (const JackRecorder& recorder, juce::int64 start, juce::int64 numFrames, float level, double timeoutSeconds)
+{
+    const auto step = static_cast<juce::int64> (JackServer::blockSize);
+    auto candidate = start;
+
+    const auto found = pollUntil (timeoutSeconds, [&]
+                                  {
+                                      while (recorder.framesRecorded() >= candidate + numFrames)
+                                      {
+                                          if (! isDamaged (recorder, candidate, numFrames, level))
+                                              return true;
+
+                                          candidate += step;
+                                      }
+
+                                      return false; });
+
+    return found ? std::optional<juce::int64> (candidate) : std::nullopt;
+}

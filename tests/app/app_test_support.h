@@ -1,0 +1,59 @@
+#pragma once
+
+#include "child_process.h"
+#include "jack_fixture.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_graphics/juce_graphics.h>
+
+/** A home folder of its own for one run of the app, so that no test reads or writes the user's
+    settings, and the app's settings file in it.
+*/
+class TemporaryHome
+{
+public:
+    TemporaryHome();
+    ~TemporaryHome();
+
+    const juce::File& getFolder() const { return folder; }
+    juce::File settingsFile() const;
+
+    /** Writes a settings file that plays through a JACK client (the recorder) and puts the window
+        at a place on the screen.
+    */
+    void writeSettings (const juce::String& jackOutput, juce::Point<int> windowPosition) const;
+
+    /** The built app, run with this folder as HOME. */
+    std::unique_ptr<ChildProcess> launchApp (const juce::StringArray& arguments) const;
+
+private:
+    juce::File folder;
+};
+
+/** What the recorder heard in a stretch of frames. */
+struct Measurement
+{
+    double leftHz = 0.0, rightHz = 0.0;
+    double leftPeakDb = -200.0, rightPeakDb = -200.0;
+};
+
+Measurement measure (const JackRecorder& recorder, juce::int64 startFrame, juce::int64 numFrames);
+
+/** The largest magnitude on either input in a stretch of frames. */
+float peakOf (const JackRecorder& recorder, juce::int64 startFrame, juce::int64 numFrames);
+
+/** The first frame, from a frame on, at which the left input is not exactly zero, once there is one. */
+std::optional<juce::int64> waitForSound (const JackRecorder& recorder, double timeoutSeconds, juce::int64 fromFrame = 0);
+
+juce::int64 framesIn (double seconds);
+
+/** Whether a stretch of a steady tone (up to 500 Hz, up to 0 dBFS) that the recorder heard was
+    damaged on its way: a jump between two samples larger than the tone can make, or a run of
+    exact zeros (a cycle the app missed). On a busy machine JACK's clients sometimes miss one.
+*/
+bool isDamaged (const JackRecorder& recorder, juce::int64 startFrame, juce::int64 numFrames, float level);
+
+/** The first frame, at or after start, of a stretch of numFrames that is not damaged, once it is
+    recorded.
+*/
+std::optional<juce::int64> waitForIntactStretch (const JackRecorder& recorder, juce::int64 start, juce::int64 numFrames, float level, double timeoutSeconds);

@@ -1,0 +1,303 @@
+// The app's engine without a sound card: the processor played through the engine block by block
+// as a device would, the headphone check, stop fades, the sleep timer, sessions, and what the
+// audio thread does per block (no allocation; no lock in the app's own part).
+
+#include "fake_audio_device.h"
+#include "headphone_check.h"
+#include "message_loop.h"
+#include "player_engine.h"
+#include "processor.h"
+#include "realtime_guard.h"
+#include "session_playback.h"
+#include "tone_analysis.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+constexpr double sampleRate = 48000.0;
+constexpr int blockSize = 512;
+
+int framesIn (double seconds)
+{
+    return juce::roundToInt (seconds * sampleRate);
+}
+
+struct EngineDriver
+{
+    EngineDriver() { engine.audioDeviceAboutToStart (&device); }
+    ~EngineDriver() { engine.audioDeviceStopped(); }
+
+    /** Plays a block through the engine as the device's audio thread would. */
+    void playBlock (float* left, float* right, int numFrames)
+    {
+        float* outputs[] = { left, right };
+        engine.audioDeviceIOCallbackWithContext (nullptr, 0, outputs, 2, numFrames, {});
+    }
+
+    /** Plays a time in whole blocks and returns the output. */
+    juce::AudioBuffer<float> run (double seconds, const std::function<void()>& afterEachBlock = nullptr)
+    {
+        const auto blocks = (framesIn (seconds) + blockSize - 1) / blockSize;
+        juce::AudioBuffer<float> output (2, blocks * blockSize);
+
+        for (int block = 0; block < blocks; ++block)
+        {
+            playBlock (output.getWritePointer (0, block * blockSize), output.getWritePointer (1, block * blockSize), blockSize);
+
+            if (afterEachBlock != nullptr)
+                afterEachBlock();
+        }
+
+        return output;
+    }
+
+    OrlaneAudioProcessor processor;
+    PlayerEngine engine { processor };
+    FakeAudioDevice device { sampleRate, blockSize };
+};
+
+float peakOf (const juce::AudioBuffer<float>& audio, int channel, double fromSeconds, double seconds)
+{
+    return tone_analysis::peakLevel (audio.getReadPointer (channel, framesIn (fromSeconds)), (size_t) framesIn (seconds));
+}
+
+double frequencyOf (const juce::AudioBuffer<float>& audio, int channel, double fromSeconds, double seconds)
+{
+    return tone_analysis::measureFrequency (audio.getReadPointer (channel, framesIn (fromSeconds)), (size_t) framesIn (seconds), sampleRate).value_or (0.0);
+}
+
+float largestStep (const juce::AudioBuffer<float>& audio, int channel)
+{
+    auto largest = 0.0f;
+
+    for (int i = 1; i < audio.getNumSamples(); ++i)
+        largest = std::max (largest, std::abs (audio.getSample (channel, i) - audio.getSample (channel, i - 1)));
+
+    return largest;
+}
+
+const auto levelGain = juce::Decibels::decibelsToGain (-24.0f);
+
+//==============================================================================
+TEST (PlayerEngine, SilentUntilPlayThenPlaysTheProcessorsBeat)
+{
+    EngineDriver driver;
+    const auto stopped = driver.run (0.5);
+    EXPECT_EQ (peakOf (stopped, 0, 0.0, 0.5), 0.0f);
+    EXPECT_EQ (peakOf (stopped, 1, 0.0, 0.5), 0.0f);
+    EXPECT_FALSE (driver.engine.isPlaying());
+
+    driver.engine.play();
+    const auto playing = driver.run (1.0);
+    EXPECT_NEAR (frequencyOf (playing, 0, 0.0, 1.0), 200.0, 0.001);
+    EXPECT_NEAR (frequencyOf (playing, 1, 0.0, 1.0), 220.0, 0.001);
+    EXPECT_NEAR (peakOf (playing, 0, 0.0, 1.0), levelGain, 1.0e-4);
+    EXPECT_NEAR (peakOf (playing, 1, 0.0, 1.0), levelGain, 1.0e-4);
+    EXPECT_TRUE (driver.engine.isPlaying());
+    EXPECT_NEAR (driver.engine.elapsedSeconds(), 94 * blockSize / sampleRate, 1.0e-9);
+}
+
+TEST (PlayerEngine, StopFadesOutWithoutAClickAndReturnsToTheStart)
+{
+    EngineDriver driver;
+    driver.engine.play();
+    driver.run (0.5);
+    driver.engine.stop();
+    const auto stopping = driver.run (0.2);
+
+    // A 200 Hz sine at -24 dB moves at most 0.0017 between samples; cutting it off moves up to 0.063.
+    EXPECT_LT (largestStep (stopping, 0), 0.002f);
+    EXPECT_LT (largestStep (stopping, 1), 0.002f);
+    EXPECT_EQ (peakOf (stopping, 0, 0.05, 0.15), 0.0f);
+    EXPECT_FALSE (driver.engine.isPlaying());
+    EXPECT_EQ (driver.engine.elapsedSeconds(), 0.0);
+}
+
+TEST (PlayerEngine, HeadphoneCheckPlaysOnlyTheChosenEar)
+{
+    struct Case
+    {
+        OutputStage::Ears ears;
+        bool leftSounds, rightSounds;
+    };
+
+    for (const auto& testCase : { Case { OutputStage::Ears::leftOnly, true, false },
+                                  Case { OutputStage::Ears::rightOnly, false, true },
+                                  Case { OutputStage::Ears::both, true, true } })
+    {
+        SCOPED_TRACE (static_cast<int> (testCase.ears));
+        EngineDriver driver;
+        driver.engine.play();
+        driver.run (0.2);
+        driver.engine.setEars (testCase.ears);
+        driver.run (0.05);
+        const auto output = driver.run (0.5);
+
+        EXPECT_NEAR (peakOf (output, 0, 0.0, 0.5), testCase.leftSounds ? levelGain : 0.0f, 1.0e-4);
+        EXPECT_NEAR (peakOf (output, 1, 0.0, 0.5), testCase.rightSounds ? levelGain : 0.0f, 1.0e-4);
+
+        // Each ear keeps its own tone: the left ear's is the tone, the right ear's tone plus beat.
+        if (testCase.leftSounds)
+        {
+            EXPECT_NEAR (frequencyOf (output, 0, 0.0, 0.5), 200.0, 0.01);
+        }
+
+        if (testCase.rightSounds)
+        {
+            EXPECT_NEAR (frequencyOf (output, 1, 0.0, 0.5), 220.0, 0.01);
+        }
+    }
+}
+
+TEST (HeadphoneCheck, PlaysTheLeftEarThenTheRightThenStopsWhatItStarted)
+{
+    EngineDriver driver;
+    HeadphoneCheck check (driver.engine);
+    check.start();
+    EXPECT_TRUE (driver.engine.isPlaying());
+
+    const auto waitForStage = [&] (const juce::String& stage)
+    {
+        const auto deadline = juce::Time::getMillisecondCounterHiRes() + 20000.0;
+
+        while (check.stageText() != stage && juce::Time::getMillisecondCounterHiRes() < deadline)
+            pumpMessages (20);
+
+        return check.stageText() == stage;
+    };
+
+    const auto expectOnlyEar = [&] (int soundingChannel)
+    {
+        driver.run (0.05);
+        const auto output = driver.run (0.2);
+        EXPECT_NEAR (peakOf (output, soundingChannel, 0.0, 0.2), levelGain, 1.0e-4);
+        EXPECT_EQ (peakOf (output, 1 - soundingChannel, 0.0, 0.2), 0.0f);
+    };
+
+    ASSERT_TRUE (waitForStage ("Left ear"));
+    expectOnlyEar (0);
+    ASSERT_TRUE (waitForStage ("Right ear"));
+    expectOnlyEar (1);
+    ASSERT_TRUE (waitForStage ({}));
+    const auto after = driver.run (0.2);
+    EXPECT_EQ (peakOf (after, 0, 0.1, 0.1), 0.0f);
+    EXPECT_FALSE (driver.engine.isPlaying()) << "the check started the transport, so it stops it";
+}
+
+TEST (PlayerEngine, SleepTimerFadesOverItsLastPartThenStops)
+{
+    EngineDriver driver;
+    driver.engine.setSleepTimer (2.0);
+    driver.engine.play();
+    const auto output = driver.run (3.0);
+
+    // A 2 s timer fades over its last second.
+    EXPECT_NEAR (peakOf (output, 0, 0.1, 0.8), levelGain, 1.0e-4);
+    EXPECT_NEAR (peakOf (output, 0, 1.49, 0.02) / levelGain, 0.5f, 0.02f);
+    EXPECT_NEAR (peakOf (output, 0, 1.89, 0.02) / levelGain, 0.1f, 0.02f);
+    EXPECT_EQ (peakOf (output, 0, 2.0, 1.0), 0.0f);
+    EXPECT_EQ (peakOf (output, 1, 2.0, 1.0), 0.0f);
+    EXPECT_FALSE (driver.engine.isPlaying());
+
+    for (const auto& [timer, fade] : { std::pair { 10.0, 5.0 }, std::pair { 60.0, 30.0 }, std::pair { 5400.0, 30.0 } })
+        EXPECT_EQ (PlayerEngine::sleepFadeSeconds (timer), fade) << timer << " s timer";
+}
+
+//==============================================================================
+session::Session parsedSession (const char* text)
+{
+    auto parsed = session::parse (text, "test");
+    EXPECT_TRUE (parsed) << parsed.error;
+    return parsed ? std::move (*parsed.session) : session::Session();
+}
+
+/** A session's value as the parameter holds it: on the parameter's step. */
+float onParameterStep (const juce::RangedAudioParameter& parameter, double value)
+{
+    return parameter.convertFrom0to1 (parameter.convertTo0to1 (static_cast<float> (value)));
+}
+
+TEST (PlayerEngine, SessionSetsTheParametersToTheirValuesAtTheStartOfEachBlock)
+{
+    EngineDriver driver;
+    SessionPlayback playback (parsedSession ("0 beat 20 tone 200 level -24\n10 beat 10 tone 300 level -30\n"), {}, driver.processor.parameters);
+    driver.engine.beforeEachPlayingBlock = [&] (double seconds)
+    { playback.applyAt (seconds); };
+    driver.engine.play();
+
+    auto* beat = driver.processor.parameters.getParameter ("binauralFreq");
+    auto* tone = driver.processor.parameters.getParameter ("baseFreq");
+    auto* level = driver.processor.parameters.getParameter ("levelDb");
+    auto blocksChecked = 0;
+
+    const auto output = driver.run (5.0, [&]
+                                    {
+                                        const auto blockStart = (double) (blocksChecked++ * blockSize) / sampleRate;
+                                        const auto expected = playback.getSession().valuesAt (blockStart);
+                                        ASSERT_EQ (driver.processor.parameters.getRawParameterValue ("binauralFreq")->load(), onParameterStep (*beat, expected.beatHz));
+                                        ASSERT_EQ (driver.processor.parameters.getRawParameterValue ("baseFreq")->load(), onParameterStep (*tone, expected.toneHz));
+                                        ASSERT_EQ (driver.processor.parameters.getRawParameterValue ("levelDb")->load(), onParameterStep (*level, expected.levelDb));
+                                        ASSERT_EQ (beat->getValue(), beat->convertTo0to1 (onParameterStep (*beat, expected.beatHz))); });
+
+    // The glide is heard: between 2 and 3 s the beat passes 17.5 Hz on average.
+    const auto heardBeat = frequencyOf (output, 1, 2.0, 1.0) - frequencyOf (output, 0, 2.0, 1.0);
+    EXPECT_NEAR (heardBeat, 17.5, 0.05);
+}
+
+TEST (PlayerEngine, TheEndOfASessionStopsTheTransport)
+{
+    EngineDriver driver;
+    SessionPlayback playback (parsedSession ("0 beat 6\n1 end\n"), {}, driver.processor.parameters);
+    driver.engine.beforeEachPlayingBlock = [&] (double seconds)
+    { playback.applyAt (seconds); };
+    driver.engine.endOfPlay = [&]
+    { return playback.lengthSeconds(); };
+    driver.engine.play();
+
+    const auto output = driver.run (1.5);
+    EXPECT_NEAR (peakOf (output, 0, 0.1, 0.8), levelGain, 1.0e-4);
+    EXPECT_EQ (peakOf (output, 0, 1.05, 0.4), 0.0f);
+    EXPECT_FALSE (driver.engine.isPlaying());
+}
+
+//==============================================================================
+TEST (AppRealtime, TheAudioThreadNeitherAllocatesNorLocksInTheAppsOwnPart)
+{
+    EngineDriver driver;
+    SessionPlayback playback (parsedSession ("0 beat 20\n0:30 beat 4 jump\n1:00 theta level -40\n2:00 end\n"), {}, driver.processor.parameters);
+    driver.engine.setSleepTimer (90.0);
+    driver.engine.play();
+    std::array<float, blockSize> left {}, right {};
+    OutputStage stage;
+    stage.prepare (sampleRate);
+    float* channels[] = { left.data(), right.data() };
+
+    for (const auto seconds : { 0.0, 12.5, 30.0, 45.0, 61.0, 119.0, 200.0 })
+    {
+        SCOPED_TRACE (seconds);
+        RealtimeGuard guard;
+        playback.applyAt (seconds);
+        stage.setEars (OutputStage::Ears::leftOnly);
+        stage.process (channels, 2, blockSize, 1.0f, 0.5f);
+        EXPECT_EQ (guard.allocations(), 0);
+        EXPECT_EQ (guard.frees(), 0);
+        EXPECT_EQ (guard.locks(), 0);
+    }
+
+    // The whole callback: JUCE's processor player takes its own lock and the processor's
+    // callback lock (uncontended while the window leaves the processor alone), but nothing on
+    // it allocates.
+    driver.engine.beforeEachPlayingBlock = [&] (double seconds)
+    { playback.applyAt (seconds); };
+    driver.run (0.1);
+
+    for (int block = 0; block < 20; ++block)
+    {
+        RealtimeGuard guard;
+        driver.playBlock (left.data(), right.data(), blockSize);
+        EXPECT_EQ (guard.allocations(), 0);
+        EXPECT_EQ (guard.frees(), 0);
+    }
+}
+} // namespace
