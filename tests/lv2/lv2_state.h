@@ -7,7 +7,7 @@
 /** Saved states as JUCE's LV2 hosting exchanges them: the state Turtle text that lilv writes.
     JUCE's LV2 client keeps the processor's own block in it, in JUCE's base-64 text, as the value
     of the plug-in's "StateString" property; JUCE's VST3 hosting keeps the VST3 component's state
-    in the same text encoding under "IComponent".
+    in the same text encoding under "IComponent" (host_state.h).
 */
 namespace lv2_state
 {
@@ -57,25 +57,5 @@ inline float savedValue (const juce::MemoryBlock& block, const char* parameterID
                 return (float) param->getDoubleAttribute ("value");
 
     return std::numeric_limits<float>::quiet_NaN();
-}
-
-/** The VST3 component's state inside a state saved by JUCE's VST3 hosting, and back. */
-inline juce::MemoryBlock vst3ComponentState (const juce::MemoryBlock& hostState)
-{
-    juce::MemoryBlock component;
-
-    if (const auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize()))
-        component.fromBase64Encoding (xml->getChildElementAllSubText ("IComponent", {}));
-
-    return component;
-}
-
-inline juce::MemoryBlock vst3HostState (const juce::MemoryBlock& componentState)
-{
-    juce::XmlElement xml ("VST3PluginState");
-    xml.createNewChildElement ("IComponent")->addTextElement (componentState.toBase64Encoding());
-    juce::MemoryBlock hostState;
-    juce::AudioProcessor::copyXmlToBinary (xml, hostState);
-    return hostState;
 }
 } // namespace lv2_state

@@ -1,6 +1,7 @@
 // Saved state through the built Kestrova.lv2, as an LV2 host saves and restores it, and the same
 // settings moving between the VST3 and the LV2 build.
 
+#include "host_state.h"
 #include "lv2_bundle.h"
 #include "lv2_state.h"
 #include "module_path.h"
@@ -151,7 +152,7 @@ TEST (Lv2State, SettingsMoveBetweenTheVst3AndLv2Builds)
     vst3.setAll (everyValueChanged);
     juce::MemoryBlock vst3State;
     vst3.plugin->getStateInformation (vst3State);
-    const auto component = lv2_state::vst3ComponentState (vst3State);
+    const auto component = host_state::componentStateIn (vst3State);
     ASSERT_GT (component.getSize(), 0u);
 
     lv2_state::restore (*lv2.plugin, lv2_state::withProcessorBlock (lv2_state::save (*lv2.plugin), component));
@@ -161,11 +162,11 @@ TEST (Lv2State, SettingsMoveBetweenTheVst3AndLv2Builds)
     const Values fromLv2 { 1.0f, 123.0f, 4.5f, -30.0f };
     lv2.setAll (fromLv2);
     const auto lv2Block = lv2_state::processorBlock (lv2_state::save (*lv2.plugin));
-    vst3.plugin->setStateInformation (lv2_state::vst3HostState (lv2Block).getData(), (int) lv2_state::vst3HostState (lv2Block).getSize());
+    vst3.plugin->setStateInformation (host_state::hostStateAround (lv2Block).getData(), (int) host_state::hostStateAround (lv2Block).getSize());
 
     juce::MemoryBlock vst3Again;
     vst3.plugin->getStateInformation (vst3Again);
-    expectValues (vst3.saved (lv2_state::vst3ComponentState (vst3Again)), fromLv2);
+    expectValues (vst3.saved (host_state::componentStateIn (vst3Again)), fromLv2);
     expectSound (vst3, fromLv2);
 }
 } // namespace
