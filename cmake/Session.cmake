@@ -19,3 +19,11 @@ target_include_directories (KestrovaRender PUBLIC render)
 target_link_libraries (KestrovaRender
     PUBLIC KestrovaSession KestrovaHosting
     PRIVATE KestrovaWarnings PkgConfig::KestrovaLoudness)
+
+# JUCE's FLAC reader left-shifts negative samples (defined behaviour from C++20 on). The
+# renderer and its tests read FLAC files, so sanitizer builds leave that check out of the one
+# JUCE file that holds the reader.
+if (KESTROVA_SANITIZE MATCHES "undefined")
+    set_property (SOURCE "${JUCE_MODULES_DIR}/juce_audio_formats/juce_audio_formats.cpp"
+        APPEND PROPERTY COMPILE_OPTIONS -fno-sanitize=shift-base)
+endif()
