@@ -81,20 +81,37 @@ juce::AudioIODeviceType* PlayerEngine::preferredDeviceType()
 //==============================================================================
 void PlayerEngine::play()
 {
-    if (! playHead.isPlayingPublished())
+    if (! playHead.isPlayingPublished() && ! isPaused())
         sleepDeadline = sleepTimerSeconds > 0.0 ? sleepTimerSeconds.load() : never;
 
     playRequested = true;
 }
 
+void PlayerEngine::pause()
+{
+    rewindWhenSilent = false;
+    playRequested = false;
+}
+
 void PlayerEngine::stop()
 {
+    requestStop();
+}
+
+void PlayerEngine::requestStop()
+{
+    rewindWhenSilent = true;
     playRequested = false;
 }
 
 bool PlayerEngine::isPlaying() const
 {
     return playRequested.load() || playHead.isPlayingPublished();
+}
+
+bool PlayerEngine::isPaused() const
+{
+    return ! isPlaying() && elapsedSeconds() > 0.0;
 }
 
 double PlayerEngine::elapsedSeconds() const
@@ -122,7 +139,7 @@ std::optional<double> PlayerEngine::sleepSecondsLeft() const
     if (sleepTimerSeconds <= 0.0)
         return std::nullopt;
 
-    if (! isPlaying())
+    if (! isPlaying() && ! isPaused())
         return sleepTimerSeconds.load();
 
     return juce::jmax (0.0, sleepDeadline - elapsedSeconds());
@@ -176,9 +193,15 @@ void PlayerEngine::followPlayRequest()
 
     if (requested && ! playHead.isPlaying())
     {
+        // A paused transport fades in again from where it paused.
+        if (playHead.seconds() == 0.0)
+            outputStage.setTransportGain (1.0f);
+
         playHead.start();
-        outputStage.setTransportGain (1.0f);
     }
+
+    if (! requested && ! playHead.isPlaying() && rewindWhenSilent.load())
+        playHead.stop();
 
     outputStage.fadeTransportTo (requested ? 1.0f : 0.0f);
 }
@@ -206,16 +229,18 @@ void PlayerEngine::stopWhenDone (int numSamples)
     // The sleep timer has faded the output out by its deadline; the end of a session fades now.
     if (end >= sleepDeadline.load())
     {
-        playRequested = false;
+        requestStop();
         playHead.stop();
         return;
     }
 
     if (sessionOver)
-        playRequested = false;
+        requestStop();
 
-    if (outputStage.isTransportSilent())
+    if (! outputStage.isTransportSilent())
+        playHead.advance (numSamples);
+    else if (rewindWhenSilent.load())
         playHead.stop();
     else
-        playHead.advance (numSamples);
+        playHead.pause();
 }

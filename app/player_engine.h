@@ -34,9 +34,14 @@ public:
     void closeAudioDevice();
 
     //==============================================================================
+    /** Plays from where the transport stands: the start, or where it was paused. */
     void play();
+    /** Fades out and stands still where it is. */
+    void pause();
+    /** Fades out and returns to the start. */
     void stop();
     bool isPlaying() const;
+    bool isPaused() const;
     double elapsedSeconds() const;
 
     void setEars (OutputStage::Ears ears);
@@ -78,6 +83,7 @@ private:
     void followPlayRequest();
     float sleepGainAt (double seconds) const;
     void stopWhenDone (int numSamples);
+    void requestStop();
     juce::String openPreferredDeviceType();
     juce::AudioIODeviceType* preferredDeviceType();
 
@@ -90,6 +96,7 @@ private:
     OutputStage outputStage;
 
     std::atomic<bool> playRequested { false };
+    std::atomic<bool> rewindWhenSilent { true };
     std::atomic<OutputStage::Ears> ears { OutputStage::Ears::both };
     std::atomic<double> sleepTimerSeconds { 0.0 };
     std::atomic<double> sleepDeadline { never };
