@@ -65,6 +65,11 @@ juce::File AppSettings::getFile() const
     return fileOptions().getDefaultFile();
 }
 
+bool AppSettings::claimForThisCopy()
+{
+    return copyLock.enter (0);
+}
+
 bool AppSettings::isSafeXmlText (const juce::String& text)
 {
     const auto declaration = text.indexOf ("<?");

@@ -21,6 +21,11 @@ public:
     /** The settings file, whether or not it exists yet. */
     juce::File getFile() const;
 
+    /** Claims the settings for this copy of the app, for as long as it runs; false when another
+        copy already has them (it is playing with the same settings).
+    */
+    bool claimForThisCopy();
+
     std::unique_ptr<juce::XmlElement> audioDeviceState() const;
     void setAudioDeviceState (const juce::XmlElement* state);
 
@@ -65,6 +70,7 @@ private:
 
     std::unique_ptr<juce::PropertiesFile> properties;
     juce::StringArray foundProblems;
+    juce::InterProcessLock copyLock { "Kestrova-" + juce::String::toHexString (getFile().getFullPathName().hashCode64()) };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AppSettings)
 };

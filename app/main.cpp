@@ -38,6 +38,10 @@ public:
         }
 
         settings = std::make_unique<AppSettings>();
+
+        if (! settings->claimForThisCopy())
+            return quitWith (1, std::cerr, "kestrova-app: Kestrova is already running with the settings " + settings->getFile().getFullPathName() + "; one copy plays at a time");
+
         window = std::make_unique<MainWindow> (*settings);
         window->getContent().launch (options, std::move (sessionToPlay));
 

@@ -1,5 +1,7 @@
 #include "main_window.h"
 
+#include "app_icon.h"
+
 MainWindow::MainWindow (AppSettings& settingsToUse)
     : DocumentWindow ("Kestrova", juce::Colour (0xff1e1e23), juce::DocumentWindow::closeButton | juce::DocumentWindow::minimiseButton),
       settings (settingsToUse)
@@ -7,9 +9,15 @@ MainWindow::MainWindow (AppSettings& settingsToUse)
     setUsingNativeTitleBar (true);
     setContentNonOwned (&content, true);
     setResizable (false, false);
+    setIcon (appIcon());
+
+    // Only the window's place is restored: its size is the content's, whatever the file says.
+    const auto fittedWidth = getWidth(), fittedHeight = getHeight();
 
     if (! restoreWindowStateFromString (settings.windowState()))
         centreWithSize (getWidth(), getHeight());
+
+    setSize (fittedWidth, fittedHeight);
 
     setVisible (true);
     content.grabKeyboardFocus();

@@ -124,6 +124,11 @@ void PlayerEngine::setEars (OutputStage::Ears newEars)
     ears = newEars;
 }
 
+void PlayerEngine::setVolume (float gain)
+{
+    volume = gain;
+}
+
 void PlayerEngine::setSleepTimer (double seconds)
 {
     sleepTimerSeconds = juce::jmax (0.0, seconds);
@@ -173,6 +178,7 @@ void PlayerEngine::audioDeviceIOCallbackWithContext (const float* const* inputCh
 {
     followPlayRequest();
     outputStage.setEars (ears.load());
+    outputStage.setVolume (volume.load());
 
     if (playHead.isPlaying() && beforeEachPlayingBlock != nullptr)
         beforeEachPlayingBlock (playHead.seconds());

@@ -46,6 +46,9 @@ public:
 
     void setEars (OutputStage::Ears ears);
 
+    /** The app's volume, a gain after the processor (0 mutes); no session changes it. */
+    void setVolume (float gain);
+
     /** Fades out over the last part of the given time and then stops; 0 turns the timer off.
         Counts from now while playing, else from the next start.
     */
@@ -98,6 +101,7 @@ private:
     std::atomic<bool> playRequested { false };
     std::atomic<bool> rewindWhenSilent { true };
     std::atomic<OutputStage::Ears> ears { OutputStage::Ears::both };
+    std::atomic<float> volume { 1.0f };
     std::atomic<double> sleepTimerSeconds { 0.0 };
     std::atomic<double> sleepDeadline { never };
 

@@ -14,12 +14,20 @@ if (NOT KESTROVA_SANITIZE)
 
     add_executable (kestrova-app
         app/main.cpp
+        app/app_icon.cpp
         app/app_settings.cpp
         app/command_line.cpp
         app/main_component.cpp
         app/main_window.cpp
         app/quit_signals.cpp
+        app/session_library.cpp
         app/session_panel.cpp
+        app/sound_bar.cpp
         app/transport_bar.cpp)
     target_link_libraries (kestrova-app PRIVATE KestrovaAppEngine KestrovaWarnings)
+
+    # The sessions that come with the app sit beside it in the build, where it finds them by name.
+    add_custom_target (KestrovaAppSessions
+        COMMAND ${CMAKE_COMMAND} -E copy_directory "${CMAKE_CURRENT_SOURCE_DIR}/sessions" "$<TARGET_FILE_DIR:kestrova-app>/sessions")
+    add_dependencies (kestrova-app KestrovaAppSessions)
 endif()
