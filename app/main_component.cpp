@@ -8,7 +8,6 @@
 namespace
 {
 constexpr int refreshesPerSecond = 10;
-const juce::Colour dialogColour { 0xff26262d };
 
 void printProblem (const juce::String& text)
 {
@@ -19,6 +18,7 @@ void printProblem (const juce::String& text)
 MainComponent::MainComponent (AppSettings& settingsToUse)
     : settings (settingsToUse)
 {
+    juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
     restoreSettings();
 
     editor.reset (processor.createEditor());
@@ -73,6 +73,7 @@ MainComponent::~MainComponent()
     engine.closeAudioDevice();
     headphoneCheck.cancel();
     editor = nullptr;
+    juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
 }
 
 //==============================================================================
@@ -269,7 +270,7 @@ void MainComponent::showAudioSettings()
     juce::DialogWindow::LaunchOptions dialog;
     dialog.content.setOwned (selector.release());
     dialog.dialogTitle = "Audio settings";
-    dialog.dialogBackgroundColour = dialogColour;
+    dialog.dialogBackgroundColour = AppLookAndFeel::dialogColour;
     dialog.componentToCentreAround = this;
     dialog.useNativeTitleBar = true;
     dialog.resizable = false;

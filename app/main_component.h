@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app_look_and_feel.h"
 #include "app_settings.h"
 #include "command_line.h"
 #include "headphone_check.h"
@@ -79,6 +80,7 @@ private:
 
     //==============================================================================
     AppSettings& settings;
+    AppLookAndFeel lookAndFeel;
     OrlaneAudioProcessor processor;
     PlayerEngine engine { processor };
     HeadphoneCheck headphoneCheck { engine };

@@ -86,10 +86,10 @@ void SoundBar::resized()
 {
     auto area = getLocalBounds().reduced (10, 8);
     volumeLabel.setBounds (area.removeFromLeft (54));
-    volumeSlider.setBounds (area.removeFromLeft (150));
+    volumeSlider.setBounds (area.removeFromLeft (136));
     area.removeFromLeft (6);
-    muteButton.setBounds (area.removeFromLeft (64));
-    noiseLabel.setBounds (area.removeFromLeft (48));
+    muteButton.setBounds (area.removeFromLeft (60));
+    noiseLabel.setBounds (area.removeFromLeft (44));
     area.removeFromLeft (4);
     noiseBox.setBounds (area.removeFromLeft (72));
     area.removeFromLeft (4);

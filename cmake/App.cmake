@@ -15,6 +15,7 @@ if (NOT KESTROVA_SANITIZE)
     add_executable (kestrova-app
         app/main.cpp
         app/app_icon.cpp
+        app/app_look_and_feel.cpp
         app/app_settings.cpp
         app/command_line.cpp
         app/main_component.cpp
