@@ -1,6 +1,6 @@
 #include "command_line.h"
 
-#include "session_library.h"
+#include "locations.h"
 #include "sound_ranges.h"
 
 namespace
@@ -32,23 +32,6 @@ std::optional<juce::String> addSetting (LaunchOptions& options, const juce::Stri
     return std::nullopt;
 }
 
-std::variant<juce::File, UsageError> sessionFile (const juce::String& text)
-{
-    const auto path = juce::File::getCurrentWorkingDirectory().getChildFile (text);
-
-    if (path.exists() || ! session_library::looksLikeName (text))
-        return path;
-
-    if (const auto named = session_library::find (text); named.existsAsFile())
-        return named;
-
-    juce::StringArray names;
-
-    for (const auto& entry : session_library::list())
-        names.add (entry.name);
-
-    return UsageError { "no session file or session named '" + text + "' (sessions: " + names.joinIntoString (", ") + ")" };
-}
 
 std::optional<double> noiseLevel (const juce::String& text)
 {
@@ -88,12 +71,7 @@ std::variant<LaunchOptions, UsageError> parseCommandLine (const juce::StringArra
         }
         else if (argument == "--session")
         {
-            const auto file = sessionFile (arguments[++i]);
-
-            if (const auto* error = std::get_if<UsageError> (&file))
-                return *error;
-
-            options.session = std::get<juce::File> (file);
+            options.session = locations::resolveSession (arguments[++i], juce::File::getCurrentWorkingDirectory());
         }
         else if (argument == "--noise")
         {

@@ -3,7 +3,6 @@
 namespace
 {
 constexpr double earRampSeconds = 0.02;
-constexpr double transportRampSeconds = 0.03;
 } // namespace
 
 void OutputStage::prepare (double sampleRate)

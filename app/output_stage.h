@@ -23,6 +23,9 @@ public:
 
     void prepare (double sampleRate);
 
+    /** How long the transport's fades take. */
+    static constexpr double transportRampSeconds = 0.03;
+
     /** Mutes the other ear. The processor's left channel is the left ear. */
     void setEars (Ears ears);
 

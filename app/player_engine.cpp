@@ -243,9 +243,14 @@ void PlayerEngine::stopWhenDone (int numSamples)
     if (sessionOver)
         requestStop();
 
+    // The processor has played this block, so the play head moves past it even when the fade
+    // ended inside it: a paused transport then resumes exactly where the sound stopped.
+    playHead.advance (numSamples);
+
     if (! outputStage.isTransportSilent())
-        playHead.advance (numSamples);
-    else if (rewindWhenSilent.load())
+        return;
+
+    if (rewindWhenSilent.load())
         playHead.stop();
     else
         playHead.pause();

@@ -56,6 +56,9 @@ public:
     /** The seconds until the sleep timer stops the transport, or empty when it is off. */
     std::optional<double> sleepSecondsLeft() const;
 
+    /** How long Play, Pause and Stop fade in or out. */
+    static constexpr double transportFadeSeconds = OutputStage::transportRampSeconds;
+
     /** The fade of a sleep timer of the given length: the last 30 s, or half of a shorter timer. */
     static double sleepFadeSeconds (double timerSeconds);
 

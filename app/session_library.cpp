@@ -1,11 +1,11 @@
 #include "session_library.h"
 
+#include "locations.h"
+
 namespace session_library
 {
 namespace
 {
-const juce::String extension (".kses");
-
 juce::String descriptionOf (const juce::File& file)
 {
     juce::StringArray lines;
@@ -19,24 +19,14 @@ juce::String descriptionOf (const juce::File& file)
 }
 } // namespace
 
-juce::Array<juce::File> folders()
-{
-    const auto program = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory();
-    const auto userData = juce::SystemStats::getEnvironmentVariable ("XDG_DATA_HOME", "~/.local/share");
-
-    return { juce::File (userData).getChildFile ("kestrova/sessions"),
-             program.getSiblingFile ("share/kestrova/sessions"),
-             program.getChildFile ("sessions") };
-}
-
 std::vector<Entry> list()
 {
     std::vector<Entry> entries;
     juce::StringArray names;
 
-    for (const auto& folder : folders())
+    for (const auto& folder : locations::sessionFolders())
     {
-        for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, "*" + extension))
+        for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, "*.kses"))
         {
             if (names.contains (file.getFileNameWithoutExtension()))
                 continue;
@@ -49,19 +39,5 @@ std::vector<Entry> list()
     std::sort (entries.begin(), entries.end(), [] (const Entry& a, const Entry& b)
                { return a.name < b.name; });
     return entries;
-}
-
-juce::File find (const juce::String& name)
-{
-    for (const auto& folder : folders())
-        if (const auto file = folder.getChildFile (name + extension); file.existsAsFile())
-            return file;
-
-    return {};
-}
-
-bool looksLikeName (const juce::String& text)
-{
-    return text.isNotEmpty() && text.containsOnly ("abcdefghijklmnopqrstuvwxyz0123456789-_");
 }
 } // namespace session_library

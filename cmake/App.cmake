@@ -25,10 +25,5 @@ if (NOT KESTROVA_SANITIZE)
         app/session_panel.cpp
         app/sound_bar.cpp
         app/transport_bar.cpp)
-    target_link_libraries (kestrova-app PRIVATE KestrovaAppEngine KestrovaWarnings)
-
-    # The sessions that come with the app sit beside it in the build, where it finds them by name.
-    add_custom_target (KestrovaAppSessions
-        COMMAND ${CMAKE_COMMAND} -E copy_directory "${CMAKE_CURRENT_SOURCE_DIR}/sessions" "$<TARGET_FILE_DIR:kestrova-app>/sessions")
-    add_dependencies (kestrova-app KestrovaAppSessions)
+    target_link_libraries (kestrova-app PRIVATE KestrovaAppEngine KestrovaLocations KestrovaWarnings)
 endif()
