@@ -125,7 +125,7 @@ TEST (AppSession, FollowsTheSameBeatCurveAsTheRenderersFile)
 }
 
 //==============================================================================
-const juce::Rectangle<int> windowArea { 40, 30, 540, 442 };
+const juce::Rectangle<int> windowArea { 40, 30, 540, 482 };
 
 bool hasColour (const juce::Image& image, int x, int y, juce::Colour expected)
 {
@@ -158,7 +158,7 @@ TEST (AppWindow, ShowsThePluginWindowWithTheTransportAndTheSessionPlaying)
                                   {
                                       picture = x11_screen::grab (windowArea);
                                       return hasColour (picture, 5, 5, editorBackground) && hasColour (picture, 3, 335, transportBar)
-                                             && hasColour (picture, 14, 435, accent) && hasColour (picture, 22, 435, accent); });
+                                             && hasColour (picture, 14, 475, accent) && hasColour (picture, 22, 475, accent); });
     ASSERT_TRUE (shown) << app->standardError();
 
     if (const auto path = juce::SystemStats::getEnvironmentVariable ("KESTROVA_SCREENSHOT", {}); path.isNotEmpty())
