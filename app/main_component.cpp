@@ -155,6 +155,7 @@ void MainComponent::applySetting (const session::ParameterValue& setting)
 void MainComponent::applySound (const SoundBar::Settings& sound)
 {
     engine.setVolume (sound.muted ? 0.0f : juce::Decibels::decibelsToGain (static_cast<float> (sound.volumeDb)));
+    engine.setNoise (static_cast<render::NoiseColour> (juce::jmax (0, sound_ranges::noiseColours().indexOf (sound.noiseColour))), sound.noiseDb);
 }
 
 void MainComponent::keepSoundSettings (const SoundBar::Settings& sound)

@@ -129,6 +129,12 @@ void PlayerEngine::setVolume (float gain)
     volume = gain;
 }
 
+void PlayerEngine::setNoise (render::NoiseColour colour, double levelDb)
+{
+    noiseLevel = juce::Decibels::decibelsToGain (static_cast<float> (levelDb), -200.0f);
+    noiseColour = colour;
+}
+
 void PlayerEngine::setSleepTimer (double seconds)
 {
     sleepTimerSeconds = juce::jmax (0.0, seconds);
@@ -158,8 +164,15 @@ double PlayerEngine::sleepFadeSeconds (double timerSeconds)
 //==============================================================================
 void PlayerEngine::audioDeviceAboutToStart (juce::AudioIODevice* device)
 {
-    playHead.prepare (device->getCurrentSampleRate());
-    outputStage.prepare (device->getCurrentSampleRate());
+    const auto sampleRate = device->getCurrentSampleRate();
+    playHead.prepare (sampleRate);
+    outputStage.prepare (sampleRate);
+
+    for (const auto colour : { render::NoiseColour::white, render::NoiseColour::pink, render::NoiseColour::brown })
+        noiseBeds[(size_t) colour] = std::make_unique<render::NoiseBed> (colour, sampleRate, 0.0);
+
+    noiseGain.reset (sampleRate, OutputStage::transportRampSeconds);
+    noiseGain.setCurrentAndTargetValue (noiseLevel.load());
     outputStage.setTransportGain (playHead.isPlaying() ? 1.0f : 0.0f);
     player.audioDeviceAboutToStart (device);
 }
@@ -185,12 +198,38 @@ void PlayerEngine::audioDeviceIOCallbackWithContext (const float* const* inputCh
 
     player.audioDeviceIOCallbackWithContext (inputChannelData, numInputChannels, outputChannelData, numOutputChannels, numSamples, context);
 
+    if (playHead.isPlaying())
+        addNoise (outputChannelData, numOutputChannels, numSamples);
+
     outputStage.process (outputChannelData,
                          numOutputChannels,
                          numSamples,
                          sleepGainAt (playHead.seconds()),
                          sleepGainAt (playHead.secondsAfter (numSamples)));
     stopWhenDone (numSamples);
+}
+
+void PlayerEngine::addNoise (float* const* outputChannelData, int numOutputChannels, int numSamples)
+{
+    auto* bed = noiseBeds[(size_t) noiseColour.load()].get();
+    noiseGain.setTargetValue (noiseLevel.load());
+
+    if (bed == nullptr || numOutputChannels < 2)
+        return;
+
+    for (int start = 0; start < numSamples; start += noiseChunkFrames)
+    {
+        const auto frames = juce::jmin (noiseChunkFrames, numSamples - start);
+        noiseChunk.clear();
+        bed->addTo (noiseChunk, frames);
+
+        for (int i = 0; i < frames; ++i)
+        {
+            const auto gain = noiseGain.getNextValue();
+            outputChannelData[0][start + i] += noiseChunk.getSample (0, i) * gain;
+            outputChannelData[1][start + i] += noiseChunk.getSample (1, i) * gain;
+        }
+    }
 }
 
 void PlayerEngine::followPlayRequest()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "mix.h"
 #include "output_stage.h"
 #include "transport_play_head.h"
 
@@ -49,6 +50,11 @@ public:
     /** The app's volume, a gain after the processor (0 mutes); no session changes it. */
     void setVolume (float gain);
 
+    /** A noise bed under the processor's sound while the transport plays, at an RMS level
+        before the volume; NoiseColour::none for none. Level changes glide.
+    */
+    void setNoise (render::NoiseColour colour, double levelDb);
+
     /** Fades out over the last part of the given time and then stops; 0 turns the timer off.
         Counts from now while playing, else from the next start.
     */
@@ -90,6 +96,7 @@ private:
     float sleepGainAt (double seconds) const;
     void stopWhenDone (int numSamples);
     void requestStop();
+    void addNoise (float* const* outputChannelData, int numOutputChannels, int numSamples);
     juce::String openPreferredDeviceType();
     juce::AudioIODeviceType* preferredDeviceType();
 
@@ -105,6 +112,15 @@ private:
     std::atomic<bool> rewindWhenSilent { true };
     std::atomic<OutputStage::Ears> ears { OutputStage::Ears::both };
     std::atomic<float> volume { 1.0f };
+
+    // One bed of each colour, made before the device starts, so that the audio thread only
+    // picks one.
+    static constexpr int noiseChunkFrames = 1024;
+    std::array<std::unique_ptr<render::NoiseBed>, 4> noiseBeds;
+    juce::AudioBuffer<float> noiseChunk { 2, noiseChunkFrames };
+    juce::SmoothedValue<float> noiseGain;
+    std::atomic<render::NoiseColour> noiseColour { render::NoiseColour::none };
+    std::atomic<float> noiseLevel { 0.0f };
     std::atomic<double> sleepTimerSeconds { 0.0 };
     std::atomic<double> sleepDeadline { never };
 

@@ -23,8 +23,8 @@ constexpr Range volumeDb { -60.0, 0.0 };
 constexpr Range noiseDb { -90.0, 0.0 };
 constexpr double defaultNoiseDb = -40.0;
 
-/** The noise bed's colours as the settings, the window and the command line name them; the
-    first is no noise.
+/** The noise bed's colours as the settings, the window and the command line name them, in the
+    order of render::NoiseColour; the first is no noise.
 */
 inline const juce::StringArray& noiseColours()
 {

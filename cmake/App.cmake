@@ -10,7 +10,7 @@ if (NOT KESTROVA_SANITIZE)
         app/session_playback.cpp
         app/transport_play_head.cpp)
     target_include_directories (KestrovaAppEngine PUBLIC app)
-    target_link_libraries (KestrovaAppEngine PUBLIC KestrovaShared KestrovaSession PRIVATE KestrovaWarnings)
+    target_link_libraries (KestrovaAppEngine PUBLIC KestrovaShared KestrovaSession KestrovaRender PRIVATE KestrovaWarnings)
 
     add_executable (kestrova-app
         app/main.cpp

@@ -3,7 +3,6 @@
 // session by name, and what the settings keep after a session.
 
 #include "app_test_support.h"
-#include "tone_analysis.h"
 
 #include <gtest/gtest.h>
 
@@ -180,6 +179,31 @@ TEST_F (AppListening, ASessionByNamePlaysItsLine)
     EXPECT_NEAR (heard.rightHz - heard.leftHz, 12.0, 0.05);
     EXPECT_NEAR (heard.leftPeakDb, -28.0, 0.1);
     quit (*app);
+}
+
+TEST_F (AppListening, TheNoiseBedPlaysAtItsAskedLevelAndIsRemembered)
+{
+    // The beat at -60 dB adds 0.002 dB to a noise bed at -30 dB.
+    const auto app = home.launchApp ({ "--noise", "pink", "--noise-db", "-30", "--set", "levelDb=-60", "--play" });
+    const auto onset = waitForSound (*recorder, launchSeconds);
+    ASSERT_TRUE (onset.has_value()) << app->standardError();
+    ASSERT_TRUE (recorder->waitForFrames (*onset + framesIn (2.5), 30.0));
+
+    for (int input = 0; input < 2; ++input)
+    {
+        const auto* samples = recorder->samples (input) + *onset + framesIn (0.3);
+        const auto numFrames = framesIn (2.0);
+        auto sumOfSquares = 0.0;
+
+        for (juce::int64 i = 0; i < numFrames; ++i)
+            sumOfSquares += (double) samples[i] * (double) samples[i];
+
+        EXPECT_NEAR (juce::Decibels::gainToDecibels (std::sqrt (sumOfSquares / (double) numFrames)), -30.0, 0.3) << "input " << input;
+    }
+
+    quit (*app);
+    const auto saved = home.settingsFile().loadFileAsString();
+    EXPECT_TRUE (saved.contains ("name=\"noiseColour\" val=\"pink\"")) << saved;
 }
 
 TEST_F (AppListening, ASessionPlayedToItsEndLeavesTheListenersOwnSettings)

@@ -172,6 +172,33 @@ TEST (PlayerEngine, VolumeAndMuteScaleTheOutputWithoutAStep)
     }
 }
 
+float rmsDbOf (const juce::AudioBuffer<float>& audio, int channel, double fromSeconds, double seconds)
+{
+    return juce::Decibels::gainToDecibels (audio.getRMSLevel (channel, framesIn (fromSeconds), framesIn (seconds)));
+}
+
+TEST (PlayerEngine, NoiseBedPlaysAtItsLevelUnderTheBeatOnlyWhilePlaying)
+{
+    for (const auto colour : { render::NoiseColour::white, render::NoiseColour::pink, render::NoiseColour::brown })
+    {
+        SCOPED_TRACE ((int) colour);
+        EngineDriver driver;
+        driver.processor.parameters.getParameter ("levelDb")->setValueNotifyingHost (0.0f); // -60 dB: the noise dominates
+        driver.engine.setNoise (colour, -30.0);
+        EXPECT_EQ (driver.run (0.3).getMagnitude (0, framesIn (0.3)), 0.0f) << "no noise while stopped";
+
+        driver.engine.play();
+        const auto playing = driver.run (10.0);
+
+        for (int channel = 0; channel < 2; ++channel)
+            EXPECT_NEAR (rmsDbOf (playing, channel, 0.5, 9.5), -30.0, colour == render::NoiseColour::brown ? 1.0 : 0.2);
+
+        driver.engine.setNoise (colour, -40.0);
+        const auto quieter = driver.run (5.0);
+        EXPECT_NEAR (rmsDbOf (quieter, 0, 0.5, 4.5), -40.0, colour == render::NoiseColour::brown ? 1.5 : 0.3);
+    }
+}
+
 TEST (PlayerEngine, HeadphoneCheckPlaysOnlyTheChosenEar)
 {
     struct Case
@@ -325,6 +352,7 @@ TEST (AppRealtime, TheAudioThreadNeitherAllocatesNorLocksInTheAppsOwnPart)
     EngineDriver driver;
     SessionPlayback playback (parsedSession ("0 beat 20\n0:30 beat 4 jump\n1:00 theta level -40\n2:00 end\n"), {}, driver.processor.parameters);
     driver.engine.setSleepTimer (90.0);
+    driver.engine.setNoise (render::NoiseColour::pink, -40.0);
     driver.engine.play();
     std::array<float, blockSize> left {}, right {};
     OutputStage stage;
