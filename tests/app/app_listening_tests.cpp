@@ -24,7 +24,7 @@ juce::String xdotool (const juce::StringArray& arguments)
 
 bool windowExists (const juce::String& name)
 {
-    ChildProcess tool (juce::File ("/usr/bin/xdotool"), { "search", "--name", name });
+    ChildProcess tool (juce::File ("/usr/bin/xdotool"), { "search", "--onlyvisible", "--name", name });
     return tool.waitForExit (20.0) == std::optional<int> (0) && tool.standardOutput().trim().isNotEmpty();
 }
 
@@ -112,28 +112,81 @@ protected:
 };
 
 //==============================================================================
-TEST_F (AppKeys, PlayPauseAndResumeAfterABoxWasUsedAndOpenAndCloseTheFileDialog)
+/** Focuses the app's window and returns its id. */
+juce::String focusAppWindow()
 {
-    // A glide of 0.8 Hz per second tells where in the session the transport stands.
-    const auto session = writeSession ("glide.kses", "0 beat 20 tone 200 level -24\n20 beat 4\n20 end\n");
-    const auto app = home.launchApp ({ "--session", session.getFullPathName() });
-    ASSERT_TRUE (pollUntil (launchSeconds, [&]
-                            { return server->hasPort ("Kestrova:out_2") || ! app->isRunning(); }))
-        << app->standardError();
-    ASSERT_TRUE (pollUntil (launchSeconds, []
+    EXPECT_TRUE (pollUntil (launchSeconds, []
                             { return windowExists ("^Kestrova$"); }));
-    const auto window = xdotool ({ "search", "--name", "^Kestrova$" });
+    const auto window = xdotool ({ "search", "--onlyvisible", "--name", "^Kestrova$" });
     xdotool ({ "windowfocus", "--sync", window });
+    return window;
+}
 
-    // Pick the sleep timer's next entry with the mouse and the popup's keys, then press space.
-    const auto sleepBox = windowAt + juce::Point<int> (420, 354);
-    xdotool ({ "mousemove", "--sync", juce::String (sleepBox.x), juce::String (sleepBox.y), "click", "1" });
+/** Clicks a combo box and picks the entry under the current one with the popup's keys. */
+void pickNextEntry (juce::Point<int> box)
+{
+    xdotool ({ "mousemove", "--sync", juce::String (box.x), juce::String (box.y), "click", "1" });
     juce::Thread::sleep (500);
     xdotool ({ "key", "Down", "Return" });
     juce::Thread::sleep (500);
-    xdotool ({ "key", "space" });
+}
 
-    const auto onset = waitForSound (*recorder, 10.0);
+TEST_F (AppKeys, PlayPauseAndResumeAfterABoxWasUsedAndOpenAndCloseTheFileDialog)
+{
+    {
+        const auto app = home.launchApp ({});
+        const auto window = focusAppWindow();
+
+        // After a click in the window, Tab, space and Enter would reach the plug-in's boxes and
+        // text boxes (as in a DAW) and set a slider to its lowest value. Here each space plays
+        // or pauses and no setting changes: three of them leave it playing 200 and 220 Hz.
+        const auto sessionStrip = windowAt + juce::Point<int> (300, 448);
+        xdotool ({ "mousemove", "--sync", juce::String (sessionStrip.x), juce::String (sessionStrip.y), "click", "1" });
+
+        for (int i = 0; i < 3; ++i)
+            xdotool ({ "key", "Tab", "space", "Return" });
+
+        const auto onset = waitForSound (*recorder, 10.0);
+        ASSERT_TRUE (onset.has_value()) << "space did not play: " << app->standardError();
+        juce::Thread::sleep (500);
+        const auto settled = recorder->framesRecorded();
+        ASSERT_TRUE (recorder->waitForFrames (settled + framesIn (1.0), 20.0));
+        const auto heard = measure (*recorder, settled, framesIn (1.0));
+        EXPECT_NEAR (heard.leftHz, 200.0, 0.01);
+        EXPECT_NEAR (heard.rightHz, 220.0, 0.01);
+
+        pickNextEntry (windowAt + juce::Point<int> (320, 81));
+        const auto pickedAt = recorder->framesRecorded();
+        ASSERT_TRUE (recorder->waitForFrames (pickedAt + framesIn (1.0), 20.0));
+        EXPECT_NEAR (beatOf (*recorder, pickedAt + framesIn (0.1), 0.8), 10.0, 0.05) << "the Preset box picked Relaxation";
+        xdotool ({ "key", "space" });
+        EXPECT_TRUE (waitForSilence (*recorder, pickedAt, 1.0, 10.0).has_value()) << "space after the Preset box did not pause";
+
+        // Ctrl+O opens the file dialog, Esc closes it, Ctrl+Q quits.
+        xdotool ({ "key", "ctrl+o" });
+        EXPECT_TRUE (pollUntil (10.0, []
+                                { return windowExists ("^Open a session$"); }));
+        xdotool ({ "key", "Escape" });
+        EXPECT_TRUE (pollUntil (10.0, []
+                                { return ! windowExists ("^Open a session$"); }));
+
+        xdotool ({ "windowfocus", "--sync", window });
+        xdotool ({ "key", "ctrl+q" });
+        EXPECT_EQ (app->waitForExit (20.0), std::optional<int> (0)) << app->standardError();
+        ASSERT_TRUE (pollUntil (20.0, [this]
+                                { return ! server->hasPort ("Kestrova:out_1"); }));
+    }
+
+    // A glide of 0.8 Hz per second tells where in the session the transport stands.
+    const auto session = writeSession ("glide.kses", "0 beat 20 tone 200 level -24\n20 beat 4\n20 end\n");
+    const auto app = home.launchApp ({ "--session", session.getFullPathName() });
+    focusAppWindow();
+    const auto launched = recorder->framesRecorded();
+
+    // Space after picking the sleep timer's next entry plays.
+    pickNextEntry (windowAt + juce::Point<int> (420, 354));
+    xdotool ({ "key", "space" });
+    const auto onset = waitForSound (*recorder, 10.0, launched);
     ASSERT_TRUE (onset.has_value()) << "space after using the sleep box did not play: " << app->standardError();
 
     // Pause after about two seconds, wait, and resume: the glide goes on from where it paused.
@@ -151,18 +204,7 @@ TEST_F (AppKeys, PlayPauseAndResumeAfterABoxWasUsedAndOpenAndCloseTheFileDialog)
     const auto heardBeat = beatOf (*recorder, *resumed + framesIn (0.1), 0.5);
     const auto expectedBeat = 20.0 - 0.8 * (playedSeconds + 0.35);
     EXPECT_NEAR (heardBeat, expectedBeat, 0.08) << "paused after " << playedSeconds << " s";
-
-    // Ctrl+O opens the file dialog, Esc closes it, Ctrl+Q quits.
-    xdotool ({ "key", "ctrl+o" });
-    EXPECT_TRUE (pollUntil (10.0, []
-                            { return windowExists ("^Open a session$"); }));
-    xdotool ({ "key", "Escape" });
-    EXPECT_TRUE (pollUntil (10.0, []
-                            { return ! windowExists ("^Open a session$"); }));
-
-    xdotool ({ "windowfocus", "--sync", window });
-    xdotool ({ "key", "ctrl+q" });
-    EXPECT_EQ (app->waitForExit (20.0), std::optional<int> (0)) << app->standardError();
+    quit (*app);
 }
 
 TEST_F (AppListening, ASessionByNamePlaysItsLine)
