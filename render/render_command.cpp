@@ -266,6 +266,9 @@ int runRenderCommand (const juce::StringArray& args, std::ostream& out, std::ost
         case CommandLine::Outcome::help:
             out << helpText();
             return 0;
+        case CommandLine::Outcome::version:
+            out << programName << " (Kestrova) " << JucePlugin_VersionString << "\n";
+            return 0;
         case CommandLine::Outcome::usageError:
             err << programName << ": " << commandLine.error << " (see --help)\n";
             return 2;
