@@ -40,10 +40,9 @@ juce::Path AppLookAndFeel::iconOf (juce::MessageBoxIconType type, juce::Rectangl
         icon.addEllipse (area);
     }
 
+    const auto textArea = area.withTrimmedTop (area.getHeight() * 0.15f);
     juce::GlyphArrangement glyphs;
-    glyphs.addFittedText (boldFont (area.getHeight() * 0.7f), juce::String::charToString (character),
-                          area.getX(), area.getY() + area.getHeight() * 0.15f, area.getWidth(), area.getHeight() * 0.85f,
-                          juce::Justification::centred, 1);
+    glyphs.addFittedText (boldFont (area.getHeight() * 0.7f), juce::String::charToString (character), textArea.getX(), textArea.getY(), textArea.getWidth(), textArea.getHeight(), juce::Justification::centred, 1);
     glyphs.createPath (icon);
     icon.setUsingNonZeroWinding (false);
     return icon;

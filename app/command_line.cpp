@@ -32,7 +32,6 @@ std::optional<juce::String> addSetting (LaunchOptions& options, const juce::Stri
     return std::nullopt;
 }
 
-
 std::optional<double> noiseLevel (const juce::String& text)
 {
     const auto trimmed = text.trim();

@@ -21,6 +21,10 @@ MainComponent::MainComponent (AppSettings& settingsToUse)
     juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
     restoreSettings();
 
+    juce::String driverError;
+    sessionDriver = SessionDriver::find (processor.parameters, driverError);
+    jassert (sessionDriver != nullptr); // the processor is this build's own
+
     editor.reset (processor.createEditor());
     keepKeyboardForTheTransport();
     addAndMakeVisible (*editor);
@@ -41,14 +45,14 @@ MainComponent::MainComponent (AppSettings& settingsToUse)
 
     engine.beforeEachPlayingBlock = [this] (double seconds)
     {
-        if (auto* session = currentSession.load())
-            session->applyAt (seconds);
+        if (auto* opened = currentSession.load())
+            sessionDriver->applyAt (opened->session, seconds);
     };
     engine.endOfPlay = [this]
     {
-        const auto* session = currentSession.load();
-        return session != nullptr && session->lengthSeconds() > 0.0 ? session->lengthSeconds()
-                                                                    : std::numeric_limits<double>::infinity();
+        const auto* opened = currentSession.load();
+        return opened != nullptr && opened->session.lengthSeconds() > 0.0 ? opened->session.lengthSeconds()
+                                                                          : std::numeric_limits<double>::infinity();
     };
 
     const auto deviceState = settings.audioDeviceState();
@@ -148,14 +152,13 @@ void MainComponent::launch (const LaunchOptions& options, std::optional<session:
 
 void MainComponent::applySetting (const session::ParameterValue& setting)
 {
-    auto* parameter = processor.parameters.getParameter (session::parameterIdOf (setting.setting));
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (static_cast<float> (setting.value)));
+    sessionDriver->setNotifyingHost (setting.setting, setting.value);
 }
 
 void MainComponent::applySound (const SoundBar::Settings& sound)
 {
     engine.setVolume (sound.muted ? 0.0f : juce::Decibels::decibelsToGain (static_cast<float> (sound.volumeDb)));
-    engine.setNoise (static_cast<render::NoiseColour> (juce::jmax (0, sound_ranges::noiseColours().indexOf (sound.noiseColour))), sound.noiseDb);
+    engine.setNoise (static_cast<noise_and_fades::NoiseColour> (juce::jmax (0, sound_ranges::noiseColours().indexOf (sound.noiseColour))), sound.noiseDb);
 }
 
 void MainComponent::keepSoundSettings (const SoundBar::Settings& sound)
@@ -190,7 +193,7 @@ void MainComponent::playSession (session::Session sessionToPlay, const juce::Fil
     playWhenStopped = playWhenStopped || engine.isPlaying();
     engine.stop();
 
-    openedSessions.push_back (std::make_unique<SessionPlayback> (std::move (sessionToPlay), file, processor.parameters));
+    openedSessions.push_back (std::make_unique<OpenedSession> (OpenedSession { std::move (sessionToPlay), file }));
     currentSession = openedSessions.back().get();
     settings.setLastSessionFolder (file.getParentDirectory());
 }
@@ -411,20 +414,20 @@ void MainComponent::timerCallback()
     transportBar.update ({ playing, engine.elapsedSeconds(), engine.sleepSecondsLeft(), headphoneCheck.stageText() });
     sessionPanel.update (sessionState());
 
-    if (auto* session = currentSession.load(); session != nullptr && playing)
-        session->notifyListeners();
+    if (currentSession.load() != nullptr && playing)
+        sessionDriver->notifyListeners();
 }
 
 SessionPanel::State MainComponent::sessionState() const
 {
-    const auto* session = currentSession.load();
+    const auto* opened = currentSession.load();
 
-    if (session == nullptr)
+    if (opened == nullptr)
         return {};
 
     const auto elapsed = engine.elapsedSeconds();
-    const auto beat = session->getSession().valuesAt (elapsed).beatHz;
-    return { session->getFile().getFileNameWithoutExtension(), elapsed, session->lengthSeconds(), beat, session::bandOf (beat).name };
+    const auto beat = opened->session.valuesAt (elapsed).beatHz;
+    return { opened->file.getFileNameWithoutExtension(), elapsed, opened->session.lengthSeconds(), beat, plugin_facts::bandOf (beat).name };
 }
 
 void MainComponent::resized()

@@ -129,7 +129,7 @@ void PlayerEngine::setVolume (float gain)
     volume = gain;
 }
 
-void PlayerEngine::setNoise (render::NoiseColour colour, double levelDb)
+void PlayerEngine::setNoise (noise_and_fades::NoiseColour colour, double levelDb)
 {
     noiseLevel = juce::Decibels::decibelsToGain (static_cast<float> (levelDb), -200.0f);
     noiseColour = colour;
@@ -168,8 +168,8 @@ void PlayerEngine::audioDeviceAboutToStart (juce::AudioIODevice* device)
     playHead.prepare (sampleRate);
     outputStage.prepare (sampleRate);
 
-    for (const auto colour : { render::NoiseColour::white, render::NoiseColour::pink, render::NoiseColour::brown })
-        noiseBeds[(size_t) colour] = std::make_unique<render::NoiseBed> (colour, sampleRate, 0.0);
+    for (const auto colour : { noise_and_fades::NoiseColour::white, noise_and_fades::NoiseColour::pink, noise_and_fades::NoiseColour::brown })
+        noiseBeds[(size_t) colour] = std::make_unique<noise_and_fades::NoiseBed> (colour, sampleRate, 0.0);
 
     noiseGain.reset (sampleRate, OutputStage::transportRampSeconds);
     noiseGain.setCurrentAndTargetValue (noiseLevel.load());

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "mix.h"
+#include "noise_bed.h"
 #include "output_stage.h"
 #include "transport_play_head.h"
 
@@ -53,7 +53,7 @@ public:
     /** A noise bed under the processor's sound while the transport plays, at an RMS level
         before the volume; NoiseColour::none for none. Level changes glide.
     */
-    void setNoise (render::NoiseColour colour, double levelDb);
+    void setNoise (noise_and_fades::NoiseColour colour, double levelDb);
 
     /** Fades out over the last part of the given time and then stops; 0 turns the timer off.
         Counts from now while playing, else from the next start.
@@ -116,10 +116,10 @@ private:
     // One bed of each colour, made before the device starts, so that the audio thread only
     // picks one.
     static constexpr int noiseChunkFrames = 1024;
-    std::array<std::unique_ptr<render::NoiseBed>, 4> noiseBeds;
+    std::array<std::unique_ptr<noise_and_fades::NoiseBed>, 4> noiseBeds;
     juce::AudioBuffer<float> noiseChunk { 2, noiseChunkFrames };
     juce::SmoothedValue<float> noiseGain;
-    std::atomic<render::NoiseColour> noiseColour { render::NoiseColour::none };
+    std::atomic<noise_and_fades::NoiseColour> noiseColour { noise_and_fades::NoiseColour::none };
     std::atomic<float> noiseLevel { 0.0f };
     std::atomic<double> sleepTimerSeconds { 0.0 };
     std::atomic<double> sleepDeadline { never };

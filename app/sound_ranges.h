@@ -24,7 +24,7 @@ constexpr Range noiseDb { -90.0, 0.0 };
 constexpr double defaultNoiseDb = -40.0;
 
 /** The noise bed's colours as the settings, the window and the command line name them, in the
-    order of render::NoiseColour; the first is no noise.
+    order of noise_and_fades::NoiseColour; the first is no noise.
 */
 inline const juce::StringArray& noiseColours()
 {

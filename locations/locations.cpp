@@ -39,7 +39,7 @@ Context Context::current()
 juce::Array<juce::File> moduleCandidates (const Context& context)
 {
     juce::Array<juce::File> candidates { context.home.getChildFile (".vst3").getChildFile (moduleName),
-                                         installPrefix (context).getChildFile ("lib/vst3").getChildFile (moduleName) };
+                                         installPrefix (context).getChildFile (KESTROVA_INSTALLED_MODULES).getChildFile (moduleName) };
 
     if (runsFromBuildFolder (context))
         candidates.add (juce::File (KESTROVA_BUILT_MODULE));
@@ -61,7 +61,7 @@ juce::File pluginModule (const Context& context)
 juce::Array<juce::File> sessionFolders (const Context& context)
 {
     juce::Array<juce::File> folders { context.dataHome.getChildFile ("kestrova/sessions"),
-                                      installPrefix (context).getChildFile ("share/kestrova/sessions") };
+                                      installPrefix (context).getChildFile (KESTROVA_INSTALLED_SESSIONS) };
 
     if (runsFromBuildFolder (context))
         folders.add (juce::File (KESTROVA_SOURCE_SESSIONS));
@@ -94,15 +94,5 @@ juce::File resolveSession (const juce::String& argument, const juce::File& worki
         return found;
 
     return asGiven;
-}
-
-juce::String describeSessionFolders (const Context& context)
-{
-    juce::StringArray paths;
-
-    for (const auto& folder : sessionFolders (context))
-        paths.add (folder.getFullPathName());
-
-    return paths.joinIntoString (", ");
 }
 } // namespace locations

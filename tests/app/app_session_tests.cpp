@@ -149,7 +149,7 @@ TEST (AppWindow, ShowsThePluginWindowWithTheTransportAndTheSessionPlaying)
     home.writeSettings (recorderName, windowArea.getPosition());
     const auto sessionFile = home.getFolder().getChildFile ("evening-wind-down.kses");
     sessionFile.replaceWithText ("0 beat 14 tone 180 level -24\n0:20 alpha\n1:00 theta\n1:30 end\n");
-    const auto app = home.launchApp ({ "--session", sessionFile.getFullPathName(), "--play" });
+    const auto app = home.launchApp ({ "--session", sessionFile.getFullPathName(), "--play", "--noise", "pink", "--noise-db", "-42" });
 
     // The progress line has started when its first pixels turn to the accent colour.
     const juce::Colour editorBackground (0xff1e1e23), transportBar (0xff26262d), accent (0xff4fd1c5);

@@ -8,7 +8,7 @@
 #include "player_engine.h"
 #include "processor.h"
 #include "realtime_guard.h"
-#include "session_playback.h"
+#include "session_driver.h"
 #include "tone_analysis.h"
 
 #include <gtest/gtest.h>
@@ -179,7 +179,7 @@ float rmsDbOf (const juce::AudioBuffer<float>& audio, int channel, double fromSe
 
 TEST (PlayerEngine, NoiseBedPlaysAtItsLevelUnderTheBeatOnlyWhilePlaying)
 {
-    for (const auto colour : { render::NoiseColour::white, render::NoiseColour::pink, render::NoiseColour::brown })
+    for (const auto colour : { noise_and_fades::NoiseColour::white, noise_and_fades::NoiseColour::pink, noise_and_fades::NoiseColour::brown })
     {
         SCOPED_TRACE ((int) colour);
         EngineDriver driver;
@@ -191,11 +191,11 @@ TEST (PlayerEngine, NoiseBedPlaysAtItsLevelUnderTheBeatOnlyWhilePlaying)
         const auto playing = driver.run (10.0);
 
         for (int channel = 0; channel < 2; ++channel)
-            EXPECT_NEAR (rmsDbOf (playing, channel, 0.5, 9.5), -30.0, colour == render::NoiseColour::brown ? 1.0 : 0.2);
+            EXPECT_NEAR (rmsDbOf (playing, channel, 0.5, 9.5), -30.0, colour == noise_and_fades::NoiseColour::brown ? 1.0 : 0.2);
 
         driver.engine.setNoise (colour, -40.0);
         const auto quieter = driver.run (5.0);
-        EXPECT_NEAR (rmsDbOf (quieter, 0, 0.5, 4.5), -40.0, colour == render::NoiseColour::brown ? 1.5 : 0.3);
+        EXPECT_NEAR (rmsDbOf (quieter, 0, 0.5, 4.5), -40.0, colour == noise_and_fades::NoiseColour::brown ? 1.5 : 0.3);
     }
 }
 
@@ -297,6 +297,14 @@ session::Session parsedSession (const char* text)
     return parsed ? std::move (*parsed.session) : session::Session();
 }
 
+std::unique_ptr<SessionDriver> driverFor (OrlaneAudioProcessor& processor)
+{
+    juce::String error;
+    auto driver = SessionDriver::find (processor.parameters, error);
+    EXPECT_NE (driver, nullptr) << error;
+    return driver;
+}
+
 /** A session's value as the parameter holds it: on the parameter's step. */
 float onParameterStep (const juce::RangedAudioParameter& parameter, double value)
 {
@@ -306,9 +314,10 @@ float onParameterStep (const juce::RangedAudioParameter& parameter, double value
 TEST (PlayerEngine, SessionSetsTheParametersToTheirValuesAtTheStartOfEachBlock)
 {
     EngineDriver driver;
-    SessionPlayback playback (parsedSession ("0 beat 20 tone 200 level -24\n10 beat 10 tone 300 level -30\n"), {}, driver.processor.parameters);
+    const auto session = parsedSession ("0 beat 20 tone 200 level -24\n10 beat 10 tone 300 level -30\n");
+    auto sessionDriver = driverFor (driver.processor);
     driver.engine.beforeEachPlayingBlock = [&] (double seconds)
-    { playback.applyAt (seconds); };
+    { sessionDriver->applyAt (session, seconds); };
     driver.engine.play();
 
     auto* beat = driver.processor.parameters.getParameter ("binauralFreq");
@@ -319,7 +328,7 @@ TEST (PlayerEngine, SessionSetsTheParametersToTheirValuesAtTheStartOfEachBlock)
     const auto output = driver.run (5.0, [&]
                                     {
                                         const auto blockStart = (double) (blocksChecked++ * blockSize) / sampleRate;
-                                        const auto expected = playback.getSession().valuesAt (blockStart);
+                                        const auto expected = session.valuesAt (blockStart);
                                         ASSERT_EQ (driver.processor.parameters.getRawParameterValue ("binauralFreq")->load(), onParameterStep (*beat, expected.beatHz));
                                         ASSERT_EQ (driver.processor.parameters.getRawParameterValue ("baseFreq")->load(), onParameterStep (*tone, expected.toneHz));
                                         ASSERT_EQ (driver.processor.parameters.getRawParameterValue ("levelDb")->load(), onParameterStep (*level, expected.levelDb));
@@ -333,11 +342,12 @@ TEST (PlayerEngine, SessionSetsTheParametersToTheirValuesAtTheStartOfEachBlock)
 TEST (PlayerEngine, TheEndOfASessionStopsTheTransport)
 {
     EngineDriver driver;
-    SessionPlayback playback (parsedSession ("0 beat 6\n1 end\n"), {}, driver.processor.parameters);
+    const auto session = parsedSession ("0 beat 6\n1 end\n");
+    auto sessionDriver = driverFor (driver.processor);
     driver.engine.beforeEachPlayingBlock = [&] (double seconds)
-    { playback.applyAt (seconds); };
+    { sessionDriver->applyAt (session, seconds); };
     driver.engine.endOfPlay = [&]
-    { return playback.lengthSeconds(); };
+    { return session.lengthSeconds(); };
     driver.engine.play();
 
     const auto output = driver.run (1.5);
@@ -350,9 +360,10 @@ TEST (PlayerEngine, TheEndOfASessionStopsTheTransport)
 TEST (AppRealtime, TheAudioThreadNeitherAllocatesNorLocksInTheAppsOwnPart)
 {
     EngineDriver driver;
-    SessionPlayback playback (parsedSession ("0 beat 20\n0:30 beat 4 jump\n1:00 theta level -40\n2:00 end\n"), {}, driver.processor.parameters);
+    const auto session = parsedSession ("0 beat 20\n0:30 beat 4 jump\n1:00 theta level -40\n2:00 end\n");
+    auto sessionDriver = driverFor (driver.processor);
     driver.engine.setSleepTimer (90.0);
-    driver.engine.setNoise (render::NoiseColour::pink, -40.0);
+    driver.engine.setNoise (noise_and_fades::NoiseColour::pink, -40.0);
     driver.engine.play();
     std::array<float, blockSize> left {}, right {};
     OutputStage stage;
@@ -363,7 +374,7 @@ TEST (AppRealtime, TheAudioThreadNeitherAllocatesNorLocksInTheAppsOwnPart)
     {
         SCOPED_TRACE (seconds);
         RealtimeGuard guard;
-        playback.applyAt (seconds);
+        sessionDriver->applyAt (session, seconds);
         stage.setEars (OutputStage::Ears::leftOnly);
         stage.process (channels, 2, blockSize, 1.0f, 0.5f);
         EXPECT_EQ (guard.allocations(), 0);
@@ -375,7 +386,7 @@ TEST (AppRealtime, TheAudioThreadNeitherAllocatesNorLocksInTheAppsOwnPart)
     // callback lock (uncontended while the window leaves the processor alone), but nothing on
     // it allocates.
     driver.engine.beforeEachPlayingBlock = [&] (double seconds)
-    { playback.applyAt (seconds); };
+    { sessionDriver->applyAt (session, seconds); };
     driver.run (0.1);
 
     for (int block = 0; block < 20; ++block)
