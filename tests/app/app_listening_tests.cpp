@@ -204,6 +204,17 @@ TEST_F (AppKeys, PlayPauseAndResumeAfterABoxWasUsedAndOpenAndCloseTheFileDialog)
     const auto heardBeat = beatOf (*recorder, *resumed + framesIn (0.1), 0.5);
     const auto expectedBeat = 20.0 - 0.8 * (playedSeconds + 0.35);
     EXPECT_NEAR (heardBeat, expectedBeat, 0.08) << "paused after " << playedSeconds << " s";
+
+    // The Sessions menu's last entry goes back to the window's own settings: the Relaxation
+    // preset picked in the first launch, remembered.
+    const auto sessionsButton = windowAt + juce::Point<int> (58, 446);
+    xdotool ({ "mousemove", "--sync", juce::String (sessionsButton.x), juce::String (sessionsButton.y), "click", "1" });
+    juce::Thread::sleep (500);
+    xdotool ({ "key", "Up", "Return" });
+    juce::Thread::sleep (300);
+    const auto back = recorder->framesRecorded();
+    ASSERT_TRUE (recorder->waitForFrames (back + framesIn (1.0), 20.0));
+    EXPECT_NEAR (beatOf (*recorder, back, 1.0), 10.0, 0.01) << "back to the window's settings";
     quit (*app);
 }
 
