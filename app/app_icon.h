@@ -2,5 +2,5 @@
 
 #include <juce_graphics/juce_graphics.h>
 
-/** The app's window icon: a left and a right sine, a little apart, on the window's dark colour. */
+/** The app's window icon: the desktop icon of packaging/icons at 64 pixels. */
 juce::Image appIcon();

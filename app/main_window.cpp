@@ -9,7 +9,6 @@ MainWindow::MainWindow (AppSettings& settingsToUse)
     setUsingNativeTitleBar (true);
     setContentNonOwned (&content, true);
     setResizable (false, false);
-    setIcon (appIcon());
 
     // Only the window's place is restored: its size is the content's, whatever the file says.
     const auto fittedWidth = getWidth(), fittedHeight = getHeight();
@@ -20,6 +19,11 @@ MainWindow::MainWindow (AppSettings& settingsToUse)
     setSize (fittedWidth, fittedHeight);
 
     setVisible (true);
+
+    // The native title bar and the desktop's task list take the icon from the window's peer.
+    if (auto* peer = getPeer())
+        peer->setIcon (appIcon());
+
     content.grabKeyboardFocus();
 }
 

@@ -137,6 +137,10 @@ TEST_F (AppKeys, PlayPauseAndResumeAfterABoxWasUsedAndOpenAndCloseTheFileDialog)
         const auto app = home.launchApp ({});
         const auto window = focusAppWindow();
 
+        ChildProcess xprop (juce::File ("/usr/bin/xprop"), { "-id", window, "_NET_WM_ICON" });
+        ASSERT_EQ (xprop.waitForExit (20.0), std::optional<int> (0));
+        EXPECT_TRUE (xprop.standardOutput().contains ("Icon (64 x 64)")) << "the window's icon";
+
         // After a click in the window, Tab, space and Enter would reach the plug-in's boxes and
         // text boxes (as in a DAW) and set a slider to its lowest value. Here each space plays
         // or pauses and no setting changes: three of them leave it playing 200 and 220 Hz.
