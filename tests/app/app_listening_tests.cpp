@@ -312,7 +312,7 @@ TEST_F (AppListening, ASecondCopyWithTheSameSettingsSaysSoAndEnds)
     quit (*first);
 }
 
-TEST (AppSettingsFile, DamagedFilesAreKeptAsideEachOneAndAFolderIsReported)
+TEST (AppSettingsFile, DamagedFilesAreKeptAsideAFolderIsReportedAndTheWindowKeepsItsSize)
 {
     if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
         GTEST_SKIP() << "no X display: DISPLAY is not set (scripts/test.sh starts Xvfb)";
@@ -332,6 +332,17 @@ TEST (AppSettingsFile, DamagedFilesAreKeptAsideEachOneAndAFolderIsReported)
 
     const auto copies = home.settingsFile().getParentDirectory().findChildFiles (juce::File::findFiles, false, "*.damaged");
     EXPECT_EQ (copies.size(), 2) << "each damaged file is kept";
+
+    // A window saved too small for the transport and the session strip opens at its full size.
+    home.writeSettings ("nowhere", { 100, 120 });
+    home.settingsFile().replaceWithText (home.settingsFile().loadFileAsString().replace ("100 120 540 482", "100 120 400 300"));
+    {
+        const auto app = home.launchApp ({});
+        ASSERT_TRUE (pollUntil (launchSeconds, []
+                                { return windowExists ("^Kestrova$"); }));
+        EXPECT_EQ (app->terminate (20.0), std::optional<int> (0)) << app->standardError();
+        EXPECT_TRUE (home.settingsFile().loadFileAsString().contains ("\"100 120 540 482\"")) << home.settingsFile().loadFileAsString();
+    }
 
     home.settingsFile().deleteFile();
     home.settingsFile().createDirectory();
