@@ -95,11 +95,6 @@ void PlayerEngine::pause()
 
 void PlayerEngine::stop()
 {
-    requestStop();
-}
-
-void PlayerEngine::requestStop()
-{
     rewindWhenSilent = true;
     playRequested = false;
 }
@@ -274,13 +269,13 @@ void PlayerEngine::stopWhenDone (int numSamples)
     // The sleep timer has faded the output out by its deadline; the end of a session fades now.
     if (end >= sleepDeadline.load())
     {
-        requestStop();
+        stop();
         playHead.stop();
         return;
     }
 
     if (sessionOver)
-        requestStop();
+        stop();
 
     // The processor has played this block, so the play head moves past it even when the fade
     // ended inside it: a paused transport then resumes exactly where the sound stopped.

@@ -95,7 +95,6 @@ private:
     void followPlayRequest();
     float sleepGainAt (double seconds) const;
     void stopWhenDone (int numSamples);
-    void requestStop();
     void addNoise (float* const* outputChannelData, int numOutputChannels, int numSamples);
     juce::String openPreferredDeviceType();
     juce::AudioIODeviceType* preferredDeviceType();
