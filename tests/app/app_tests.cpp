@@ -33,16 +33,15 @@ protected:
         server = nullptr;
     }
 
-    /** Waits until the app's outputs exist and feed the recorder (connecting them if the app
-        plays to another output), then returns the first frame recorded after that.
+    /** Waits until the app's outputs feed the recorder (connecting them if the app plays to
+        another output), then returns the first frame recorded after that.
     */
     juce::int64 waitUntilRecorded (ChildProcess& app)
     {
-        const auto ready = pollUntil (launchSeconds, [&]
-                                      { return server->hasPort ("Kestrova:out_2") || ! app.isRunning(); });
-        EXPECT_TRUE (ready && app.isRunning()) << app.standardError();
-        recorder->connectFrom ("Kestrova:out_1", 0);
-        recorder->connectFrom ("Kestrova:out_2", 1);
+        const auto connected = pollUntil (launchSeconds, [&]
+                                          { return (recorder->connectFrom ("Kestrova:out_1", 0) && recorder->connectFrom ("Kestrova:out_2", 1))
+                                                   || ! app.isRunning(); });
+        EXPECT_TRUE (connected && app.isRunning()) << app.standardError();
         return recorder->framesRecorded() + framesIn (0.1);
     }
 

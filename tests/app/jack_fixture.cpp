@@ -83,7 +83,12 @@ JackRecorder::~JackRecorder()
 
 bool JackRecorder::connectFrom (const juce::String& sourcePort, int input)
 {
-    return client != nullptr && jack_connect (client, sourcePort.toRawUTF8(), jack_port_name (ports[(size_t) input])) == 0;
+    if (client == nullptr)
+        return false;
+
+    const auto* port = ports[(size_t) input];
+    return jack_port_connected_to (port, sourcePort.toRawUTF8())
+           || jack_connect (client, sourcePort.toRawUTF8(), jack_port_name (port)) == 0;
 }
 
 bool JackRecorder::waitForFrames (juce::int64 frames, double timeoutSeconds) const

@@ -48,7 +48,10 @@ public:
 
     bool isOpen() const { return client != nullptr; }
 
-    /** Connects an output port of another client to input 0 (left) or 1 (right). */
+    /** Connects an output port of another client to input 0 (left) or 1 (right); true once they
+        are connected. JACK refuses to connect the ports of a client that has registered them but
+        is not yet active, as a JUCE app is for a moment while it opens its device.
+    */
     bool connectFrom (const juce::String& sourcePort, int input);
 
     juce::int64 framesRecorded() const { return written.load(); }
