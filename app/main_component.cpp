@@ -33,26 +33,27 @@ MainComponent::MainComponent (AppSettings& settingsToUse)
                                                                     : std::numeric_limits<double>::infinity();
     };
 
-    const auto deviceState = settings.audioDeviceState();
-    const auto error = engine.openAudioDevice (deviceState.get());
-
-    if (error.isNotEmpty())
-        std::cerr << "kestrova-app: " << error << std::endl;
-
-    engine.getDeviceManager().addChangeListener (this);
+    addAndMakeVisible (statusLine);
+    audioOutput.onChange = [this]
+    { showOutputState(); };
+    audioOutput.onDeviceChosen = [this] (const juce::XmlElement& setup)
+    {
+        settings.setAudioDeviceState (&setup);
+        settings.save();
+    };
+    audioOutput.open();
 
     setWantsKeyboardFocus (true);
-    setSize (editor->getWidth(), editor->getHeight() + TransportBar::height + SessionPanel::height);
+    setSize (editor->getWidth(), editor->getHeight() + TransportBar::height + SessionPanel::height + StatusLine::height);
     startTimerHz (refreshesPerSecond);
 }
 
 MainComponent::~MainComponent()
 {
     stopTimer();
-    engine.getDeviceManager().removeChangeListener (this);
     storeSettings();
     // The sessions go before the engine: no audio block may still be reading one.
-    engine.closeAudioDevice();
+    audioOutput.close();
     headphoneCheck.cancel();
     editor = nullptr;
 }
@@ -74,10 +75,6 @@ void MainComponent::storeSettings()
     juce::MemoryBlock state;
     processor.getStateInformation (state);
     settings.setPluginState (state);
-
-    if (auto deviceState = engine.getDeviceManager().createStateXml())
-        settings.setAudioDeviceState (deviceState.get());
-
     settings.save();
 }
 
@@ -96,7 +93,7 @@ void MainComponent::launch (const LaunchOptions& options, std::optional<session:
     }
 
     if (options.play)
-        engine.play();
+        play();
 }
 
 void MainComponent::applySetting (const session::ParameterValue& setting)
@@ -131,7 +128,30 @@ void MainComponent::togglePlay()
     if (engine.isPlaying())
         engine.stop();
     else
-        engine.play();
+        play();
+}
+
+void MainComponent::play()
+{
+    if (! engine.play())
+        reportCannotPlay();
+}
+
+void MainComponent::reportCannotPlay() const
+{
+    std::cerr << "kestrova-app: cannot play without an audio output" << std::endl;
+}
+
+void MainComponent::showOutputState()
+{
+    const auto problem = audioOutput.getState() != AudioOutput::State::open;
+    statusLine.show (audioOutput.describe(), problem);
+
+    // A good output at launch goes without saying; every problem and every change after it not.
+    const auto firstState = ! std::exchange (outputStateShown, true);
+
+    if (problem || ! firstState)
+        std::cerr << "kestrova-app: " << audioOutput.describe() << std::endl;
 }
 
 bool MainComponent::keyPressed (const juce::KeyPress& key)
@@ -150,7 +170,10 @@ void MainComponent::connectTransportBar()
     transportBar.onPlayStop = [this]
     { togglePlay(); };
     transportBar.onHeadphoneCheck = [this]
-    { headphoneCheck.start(); };
+    {
+        if (! headphoneCheck.start())
+            reportCannotPlay();
+    };
     transportBar.onAudioSettings = [this]
     { showAudioSettings(); };
     transportBar.onSleepTimerChange = [this] (double seconds)
@@ -162,7 +185,7 @@ void MainComponent::connectTransportBar()
 
 void MainComponent::showAudioSettings()
 {
-    auto selector = std::make_unique<juce::AudioDeviceSelectorComponent> (engine.getDeviceManager(), 0, 0, 2, 2, false, false, true, false);
+    auto selector = std::make_unique<juce::AudioDeviceSelectorComponent> (audioOutput.getDeviceManager(), 0, 0, 2, 2, false, false, true, false);
     selector->setSize (500, 360);
 
     juce::DialogWindow::LaunchOptions dialog;
@@ -186,15 +209,6 @@ void MainComponent::chooseSession()
                                      if (const auto error = openSession (chooser.getResult()); error.isNotEmpty())
                                          juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Cannot open the session", error);
                                  });
-}
-
-void MainComponent::changeListenerCallback (juce::ChangeBroadcaster*)
-{
-    if (auto deviceState = engine.getDeviceManager().createStateXml())
-    {
-        settings.setAudioDeviceState (deviceState.get());
-        settings.save();
-    }
 }
 
 //==============================================================================
@@ -225,5 +239,6 @@ void MainComponent::resized()
     auto area = getLocalBounds();
     editor->setBounds (area.removeFromTop (editor->getHeight()));
     transportBar.setBounds (area.removeFromTop (TransportBar::height));
+    statusLine.setBounds (area.removeFromBottom (StatusLine::height));
     sessionPanel.setBounds (area);
 }

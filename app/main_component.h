@@ -1,11 +1,13 @@
 #pragma once
 
 #include "app_settings.h"
+#include "audio_output.h"
 #include "command_line.h"
 #include "headphone_check.h"
 #include "player_engine.h"
 #include "session_panel.h"
 #include "session_playback.h"
+#include "status_line.h"
 #include "transport_bar.h"
 
 #include "processor.h"
@@ -15,8 +17,7 @@
     strip. Owns the processor and the engine that plays it.
 */
 class MainComponent : public juce::Component,
-                      private juce::Timer,
-                      private juce::ChangeListener
+                      private juce::Timer
 {
 public:
     explicit MainComponent (AppSettings& settingsToUse);
@@ -30,6 +31,8 @@ public:
     void playSession (session::Session sessionToPlay, const juce::File& file);
 
     void togglePlay();
+    /** Starts the transport, or says on stderr why it cannot (the status line already does). */
+    void play();
 
     bool keyPressed (const juce::KeyPress& key) override;
     void resized() override;
@@ -37,7 +40,6 @@ public:
 private:
     //==============================================================================
     void timerCallback() override;
-    void changeListenerCallback (juce::ChangeBroadcaster*) override;
 
     void restoreSettings();
     void storeSettings();
@@ -45,16 +47,21 @@ private:
     void connectTransportBar();
     void showAudioSettings();
     void chooseSession();
+    void showOutputState();
+    void reportCannotPlay() const;
     SessionPanel::State sessionState() const;
 
     //==============================================================================
     AppSettings& settings;
     OrlaneAudioProcessor processor;
     PlayerEngine engine { processor };
+    AudioOutput audioOutput { engine, settings.audioDeviceState() };
     HeadphoneCheck headphoneCheck { engine };
     std::unique_ptr<juce::AudioProcessorEditor> editor;
     TransportBar transportBar;
     SessionPanel sessionPanel;
+    StatusLine statusLine;
+    bool outputStateShown = false;
     std::unique_ptr<juce::FileChooser> sessionChooser;
 
     // A replaced session stays alive until the app ends: the audio thread may still be playing

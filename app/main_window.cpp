@@ -8,7 +8,12 @@ MainWindow::MainWindow (AppSettings& settingsToUse)
     setContentNonOwned (&content, true);
     setResizable (false, false);
 
-    if (! restoreWindowStateFromString (settings.windowState()))
+    // The window keeps its remembered place; its size is always the content's.
+    const auto contentSize = content.getLocalBounds();
+
+    if (restoreWindowStateFromString (settings.windowState()))
+        setContentComponentSize (contentSize.getWidth(), contentSize.getHeight());
+    else
         centreWithSize (getWidth(), getHeight());
 
     setVisible (true);

@@ -24,20 +24,18 @@ public:
     ~PlayerEngine() override;
 
     //==============================================================================
-    /** Opens the saved device, or when there is none or it cannot be opened, the default device
-        of JACK when a JACK server runs, else of ALSA. Returns an error text, empty on success.
+    /** Starts the transport from the start (fading in), or returns false when no device runs
+        to play on.
     */
-    juce::String openAudioDevice (const juce::XmlElement* savedState);
-    juce::AudioDeviceManager& getDeviceManager() { return deviceManager; }
-
-    /** Stops the audio thread; after this the engine calls nothing any more. */
-    void closeAudioDevice();
-
-    //==============================================================================
-    void play();
+    bool play();
+    /** Fades out, then returns the transport to the start. */
     void stop();
+    /** True from play() until stop(), also while the device is lost and found again. */
     bool isPlaying() const;
     double elapsedSeconds() const;
+
+    /** True between the device's start and stop: blocks are coming. */
+    bool isDeviceRunning() const;
 
     void setEars (OutputStage::Ears ears);
 
@@ -75,21 +73,19 @@ public:
 
 private:
     //==============================================================================
-    void followPlayRequest();
+    void followPlayRequest (bool requested);
     float sleepGainAt (double seconds) const;
     void stopWhenDone (int numSamples);
-    juce::String openPreferredDeviceType();
-    juce::AudioIODeviceType* preferredDeviceType();
 
     static constexpr double never = std::numeric_limits<double>::infinity();
 
     juce::AudioProcessor& processor;
-    juce::AudioDeviceManager deviceManager;
     juce::AudioProcessorPlayer player;
     TransportPlayHead playHead;
     OutputStage outputStage;
 
     std::atomic<bool> playRequested { false };
+    std::atomic<bool> deviceRunning { false };
     std::atomic<OutputStage::Ears> ears { OutputStage::Ears::both };
     std::atomic<double> sleepTimerSeconds { 0.0 };
     std::atomic<double> sleepDeadline { never };

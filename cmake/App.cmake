@@ -15,11 +15,13 @@ if (NOT KESTROVA_SANITIZE)
     add_executable (kestrova-app
         app/main.cpp
         app/app_settings.cpp
+        app/audio_output.cpp
         app/command_line.cpp
         app/main_component.cpp
         app/main_window.cpp
         app/quit_signals.cpp
         app/session_panel.cpp
+        app/status_line.cpp
         app/transport_bar.cpp)
     target_link_libraries (kestrova-app PRIVATE KestrovaAppEngine KestrovaWarnings)
 endif()
