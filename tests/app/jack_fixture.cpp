@@ -26,6 +26,16 @@ JackServer::JackServer()
     // The dummy driver reserves no sound card; without this jackd asks D-Bus for one.
     setenv ("JACK_NO_AUDIO_RESERVATION", "1", 1);
 
+    start();
+}
+
+JackServer::~JackServer()
+{
+    stop();
+}
+
+bool JackServer::start()
+{
     jackd = std::make_unique<ChildProcess> (juce::File ("/usr/bin/jackd"),
                                             juce::StringArray { "--name", name, "--realtime", "-d", "dummy", "-r", juce::String (sampleRate), "-p", juce::String (blockSize) });
 
@@ -34,13 +44,16 @@ JackServer::JackServer()
                              probe = jack_client_open ("kestrova-probe", JackNoStartServer, nullptr);
                              return probe != nullptr || ! jackd->isRunning(); })
               && probe != nullptr;
+    return running;
 }
 
-JackServer::~JackServer()
+void JackServer::stop()
 {
     if (probe != nullptr)
         jack_client_close (probe);
 
+    probe = nullptr;
+    running = false;
     jackd->terminate (10.0);
 }
 

@@ -23,6 +23,11 @@ public:
     JackServer();
     ~JackServer();
 
+    /** Stops the server, as when a user quits it: its clients lose it. */
+    void stop();
+    /** Starts it again under the same name; true once a client could connect. */
+    bool start();
+
     /** True once a client could connect. */
     bool isRunning() const { return running; }
     const juce::String& getName() const { return name; }
