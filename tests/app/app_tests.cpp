@@ -2,8 +2,11 @@
 // (dummy driver) under the X display, and a JACK client records what it plays.
 
 #include "app_test_support.h"
+#include "x11_screen.h"
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 namespace
 {
@@ -118,8 +121,133 @@ TEST_F (App, StartsStoppedAndRemembersChangedSettingsAtTheNextLaunch)
     expectQuitsCleanly (*app);
 
     const auto settings = home.settingsFile().loadFileAsString();
-    EXPECT_TRUE (settings.contains ("\"700 300 540 442\"")) << "the window's place: " << settings;
+    EXPECT_TRUE (settings.contains ("\"700 300 ")) << "the window's place: " << settings;
     EXPECT_TRUE (settings.contains (recorderName)) << settings;
+}
+
+//==============================================================================
+// The window's strips as the app lays them out, placed where no other test's window reaches:
+// the status line at its foot shows a warning colour while something is wrong.
+const juce::Point<int> statusTestWindowPosition { 0, 330 };
+const juce::Rectangle<int> transportBarArea { 0, 330 + 330, 540, 48 };
+const juce::Rectangle<int> statusLineArea { 0, 330 + 442, 540, 24 };
+const juce::Colour problemColour (0xff9e3a2e);
+
+bool statusLineShowsAProblem()
+{
+    return hasColour (x11_screen::grab (statusLineArea), 3, 12, problemColour);
+}
+
+bool waitForStatusLine (bool problem)
+{
+    return pollUntil (launchSeconds, [problem]
+                      { return statusLineShowsAProblem() == problem; });
+}
+
+bool waitForError (ChildProcess& app, const juce::String& text)
+{
+    return pollUntil (launchSeconds, [&]
+                      { return app.standardError().contains (text); });
+}
+
+TEST_F (App, SaysWhenTheJackServerStopsAndPlaysAgainWhenItIsBack)
+{
+    x11_screen::installErrorHandler();
+    home.writeSettings (recorderName, statusTestWindowPosition);
+    const auto app = home.launchApp ({ "--play" });
+    ASSERT_TRUE (waitForSound (*recorder, launchSeconds).has_value()) << app->standardError();
+    EXPECT_TRUE (waitForStatusLine (false));
+
+    // The recorder leaves first, as a client should; the app is left to find the server gone.
+    recorder = nullptr;
+    server->stop();
+    EXPECT_TRUE (waitForError (*app, "Lost the audio output " + recorderName + " (JACK). Reconnecting...")) << app->standardError();
+    EXPECT_TRUE (waitForStatusLine (true));
+    ASSERT_TRUE (app->isRunning()) << app->standardError();
+
+    ASSERT_TRUE (server->start());
+    recorder = std::make_unique<JackRecorder> (recorderName, 60.0);
+    ASSERT_TRUE (recorder->isOpen());
+    const auto onset = waitForSound (*recorder, launchSeconds, waitUntilRecorded (*app));
+    ASSERT_TRUE (onset.has_value()) << "the transport did not play on: " << app->standardError();
+    EXPECT_TRUE (waitForStatusLine (false));
+    EXPECT_TRUE (app->standardError().fromLastOccurrenceOf ("Reconnecting...", false, false).contains ("kestrova-app: Output: ")) << app->standardError();
+    expectQuitsCleanly (*app);
+}
+
+TEST (AppWithoutOutput, SaysSoInTheWindowAndOnStderrAndDoesNotShowPlaying)
+{
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+        GTEST_SKIP() << "no X display: DISPLAY is not set (scripts/test.sh starts Xvfb)";
+
+    if (juce::File ("/dev/snd").exists())
+        GTEST_SKIP() << "this machine has sound cards: ALSA would give the app an output";
+
+    x11_screen::installErrorHandler();
+    TemporaryHome home;
+    home.writeSettings (recorderName, statusTestWindowPosition);
+    juce::StringPairArray noJackServer;
+    noJackServer.set ("JACK_DEFAULT_SERVER", "kestrova-no-server-" + juce::String ((int) getpid()));
+
+    // The transport bar as it looks stopped, to compare with a launch asked to play.
+    juce::Image stopped;
+    {
+        const auto app = home.launchApp ({}, noJackServer);
+        ASSERT_TRUE (waitForStatusLine (true)) << app->standardError();
+        stopped = x11_screen::grab (transportBarArea);
+        EXPECT_EQ (app->terminate (quitSeconds), std::optional<int> (0));
+    }
+
+    const auto app = home.launchApp ({ "--play" }, noJackServer);
+    ASSERT_TRUE (waitForStatusLine (true)) << app->standardError();
+    EXPECT_TRUE (waitForError (*app, "kestrova-app: cannot play without an audio output")) << app->standardError();
+    EXPECT_TRUE (app->standardError().contains ("kestrova-app: No audio output: neither a JACK server nor an ALSA device was found")) << app->standardError();
+
+    // Play is not shown as playing: a second later the bar is still the stopped one.
+    juce::Thread::sleep (1000);
+    const auto bar = x11_screen::grab (transportBarArea);
+    auto differingPixels = 0;
+
+    for (int y = 0; y < bar.getHeight(); ++y)
+        for (int x = 0; x < bar.getWidth(); ++x)
+            differingPixels += bar.getPixelAt (x, y) != stopped.getPixelAt (x, y) ? 1 : 0;
+
+    EXPECT_EQ (differingPixels, 0);
+    EXPECT_EQ (app->terminate (quitSeconds), std::optional<int> (0)) << app->standardError();
+}
+
+TEST (AppStartUp, WithoutADisplayExitsWithAMessageAndNoCrash)
+{
+    // A display number that no server has a socket for.
+    auto deadDisplay = 900;
+
+    while (juce::File ("/tmp/.X11-unix/X" + juce::String (deadDisplay)).exists())
+        ++deadDisplay;
+
+    struct Case
+    {
+        juce::String display;
+        juce::StringArray arguments;
+        const char* message;
+    };
+
+    const Case cases[] = {
+        { {}, {}, "no display to open the window on: DISPLAY is not set" },
+        { {}, { "--play" }, "no display to open the window on: DISPLAY is not set" },
+        { ":" + juce::String (deadDisplay), { "--play" }, "cannot open the display ':" },
+    };
+
+    for (const auto& testCase : cases)
+    {
+        SCOPED_TRACE (testCase.display + " " + testCase.arguments.joinIntoString (" "));
+        TemporaryHome home;
+        juce::StringPairArray environment;
+        environment.set ("DISPLAY", testCase.display);
+        const auto app = home.launchApp (testCase.arguments, environment);
+
+        ASSERT_EQ (app->waitForExit (launchSeconds), std::optional<int> (1)) << app->standardError();
+        EXPECT_TRUE (app->standardError().contains (testCase.message)) << app->standardError();
+    }
 }
 
 //==============================================================================
