@@ -2,9 +2,12 @@
 // (dummy driver) under the X display, and a JACK client records what it plays.
 
 #include "app_test_support.h"
+#include "tone_analysis.h"
 #include "x11_screen.h"
 
 #include <gtest/gtest.h>
+
+#include <iostream>
 
 #include <unistd.h>
 
@@ -172,6 +175,78 @@ TEST_F (App, SaysWhenTheJackServerStopsAndPlaysAgainWhenItIsBack)
     ASSERT_TRUE (onset.has_value()) << "the transport did not play on: " << app->standardError();
     EXPECT_TRUE (waitForStatusLine (false));
     EXPECT_TRUE (app->standardError().fromLastOccurrenceOf ("Reconnecting...", false, false).contains ("kestrova-app: Output: ")) << app->standardError();
+    expectQuitsCleanly (*app);
+}
+
+/** Clicks at a point of the screen as a user would, through the X server's test extension. */
+void clickAt (juce::Point<int> point)
+{
+    ChildProcess xdotool (juce::File ("/usr/bin/xdotool"), { "mousemove", juce::String (point.x), juce::String (point.y), "click", "1" });
+    ASSERT_EQ (xdotool.waitForExit (launchSeconds), std::optional<int> (0)) << xdotool.standardError();
+}
+
+/** The largest step between two samples of one input in a stretch. */
+float largestStep (const JackRecorder& recorder, int input, juce::int64 startFrame, juce::int64 numFrames)
+{
+    const auto* samples = recorder.samples (input) + startFrame;
+    auto largest = 0.0f;
+
+    for (juce::int64 i = 1; i < numFrames; ++i)
+        largest = std::max (largest, std::abs (samples[i] - samples[i - 1]));
+
+    return largest;
+}
+
+/** The largest step a sine of this level and frequency makes between two samples. */
+float largestToneStep (float level, double hz)
+{
+    return level * static_cast<float> (juce::MathConstants<double>::twoPi * hz / JackServer::sampleRate);
+}
+
+TEST_F (App, PlayAfterStopAndTheHeadphoneCheckStartWithoutAClick)
+{
+    if (! juce::File ("/usr/bin/xdotool").existsAsFile())
+        GTEST_SKIP() << "xdotool is not installed (scripts/install-deps.sh installs it)";
+
+    home.writeSettings (recorderName, statusTestWindowPosition);
+    const auto app = home.launchApp ({});
+    auto from = waitUntilRecorded (*app);
+    const auto playButton = transportBarArea.getTopLeft() + juce::Point<int> (45, 24);
+    const auto headphoneButton = transportBarArea.getTopLeft() + juce::Point<int> (268, 24);
+
+    // Play, Stop, Play, Stop, then the headphone check from stopped: each start is measured.
+    for (const auto [button, name] : { std::pair { playButton, "first Play" }, std::pair { playButton, "Play after Stop" }, std::pair { headphoneButton, "headphone check" } })
+    {
+        SCOPED_TRACE (name);
+        const auto xrunsBefore = recorder->xrunCount();
+        clickAt (button);
+        const auto onset = waitForSound (*recorder, launchSeconds, from);
+        ASSERT_TRUE (onset.has_value()) << app->standardError();
+        ASSERT_TRUE (recorder->waitForFrames (*onset + framesIn (0.5), 30.0));
+        clickAt (playButton);
+        ASSERT_TRUE (pollUntil (launchSeconds, [&]
+                                {
+                                    const auto recorded = recorder->framesRecorded();
+                                    return recorded > framesIn (0.3) && peakOf (*recorder, recorded - framesIn (0.3), framesIn (0.3)) == 0.0f; }));
+        from = recorder->framesRecorded();
+
+        // A cycle that JACK reported missed (a busy machine) breaks any tone; it is no click of the app's.
+        if (recorder->xrunCount() != xrunsBefore)
+        {
+            std::cout << name << ": not measured, JACK reported a missed cycle" << std::endl;
+            continue;
+        }
+
+        const auto start = *onset - 64;
+        EXPECT_LE (largestStep (*recorder, 0, start, framesIn (0.3)), largestToneStep (levelGain, 200.0));
+        EXPECT_LE (largestStep (*recorder, 1, start, framesIn (0.3)), largestToneStep (levelGain, 220.0));
+
+        if (button == headphoneButton)
+        {
+            EXPECT_EQ (tone_analysis::peakLevel (recorder->samples (1) + start, (size_t) framesIn (0.4)), 0.0f) << "a check starts in the left ear alone";
+        }
+    }
+
     expectQuitsCleanly (*app);
 }
 
