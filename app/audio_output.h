@@ -33,6 +33,8 @@ public:
     juce::AudioDeviceManager& getDeviceManager() { return deviceManager; }
 
     State getState() const { return state; }
+    /** True unless the chosen output plays: also while a default plays in its place. */
+    bool hasProblem() const { return state != State::open || problem.isNotEmpty(); }
 
     /** What the status line says: the output in use, or what is wrong. */
     juce::String describe() const;

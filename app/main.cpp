@@ -41,12 +41,13 @@ public:
         if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
             return quitWith (1, std::cerr, "kestrova-app: " + noDisplayMessage());
 
+        // Before the window: a quit asked for while the app starts still ends it cleanly.
+        quitSignals = std::make_unique<QuitSignals> ([this]
+                                                     { systemRequestedQuit(); });
+
         settings = std::make_unique<AppSettings>();
         window = std::make_unique<MainWindow> (*settings);
         window->getContent().launch (options, std::move (sessionToPlay));
-
-        quitSignals = std::make_unique<QuitSignals> ([this]
-                                                     { systemRequestedQuit(); });
     }
 
     void shutdown() override

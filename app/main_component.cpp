@@ -147,13 +147,12 @@ void MainComponent::reportCannotPlay() const
 
 void MainComponent::showOutputState()
 {
-    const auto problem = audioOutput.getState() != AudioOutput::State::open;
-    statusLine.show (audioOutput.describe(), problem);
+    statusLine.show (audioOutput.describe(), audioOutput.getState() != AudioOutput::State::open);
 
     // A good output at launch goes without saying; every problem and every change after it not.
     const auto firstState = ! std::exchange (outputStateShown, true);
 
-    if (problem || ! firstState)
+    if (audioOutput.hasProblem() || ! firstState)
         std::cerr << "kestrova-app: " << audioOutput.describe() << std::endl;
 }
 

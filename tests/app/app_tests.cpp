@@ -250,6 +250,22 @@ TEST_F (App, PlayAfterStopAndTheHeadphoneCheckStartWithoutAClick)
     expectQuitsCleanly (*app);
 }
 
+TEST_F (App, ADefaultPlayedInPlaceOfTheChosenOutputIsNeverSavedAsTheChoice)
+{
+    const juce::String missingClient ("kestrova-missing-client");
+    home.writeSettings (missingClient, testWindowPosition);
+    const auto app = home.launchApp ({ "--play" });
+
+    EXPECT_TRUE (waitForError (*app, "Output: system (JACK) (the chosen " + missingClient + " (JACK) is not available")) << app->standardError();
+    ASSERT_TRUE (pollUntil (launchSeconds, [this]
+                            { return server->hasPort ("Kestrova:out_1"); }));
+    expectQuitsCleanly (*app);
+
+    const auto settings = home.settingsFile().loadFileAsString();
+    EXPECT_TRUE (settings.contains (missingClient)) << settings;
+    EXPECT_FALSE (settings.contains ("audioOutputDeviceName=&quot;system")) << settings;
+}
+
 TEST (AppWithoutOutput, SaysSoInTheWindowAndOnStderrAndDoesNotShowPlaying)
 {
     if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
