@@ -200,6 +200,8 @@ void AudioOutput::changeListenerCallback (juce::ChangeBroadcaster*)
     if (onDeviceChosen != nullptr)
         onDeviceChosen (*chosen);
 
+    problem.clear();
+
     if (isRunning())
         update (State::open);
 }

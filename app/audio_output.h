@@ -52,7 +52,6 @@ private:
     juce::String openDefault();
     juce::AudioIODeviceType* preferredDeviceType();
     bool isRunning();
-    juce::String runningDeviceName();
     void update (State newState);
 
     juce::AudioIODeviceCallback& callback;

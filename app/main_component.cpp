@@ -149,7 +149,7 @@ void MainComponent::showOutputState()
 {
     statusLine.show (audioOutput.describe(), audioOutput.getState() != AudioOutput::State::open);
 
-    // A good output at launch goes without saying; every problem and every change after it not.
+    // A good output at launch needs no word on stderr; a problem, and any change after launch, do.
     const auto firstState = ! std::exchange (outputStateShown, true);
 
     if (audioOutput.hasProblem() || ! firstState)

@@ -13,8 +13,8 @@
 #include "processor.h"
 
 //==============================================================================
-/** The app's window content: the plug-in's own window over the transport bar and the session
-    strip. Owns the processor and the engine that plays it.
+/** The app's window content: the plug-in's own window over the transport bar, the session
+    strip and the status line. Owns the processor, the engine that plays it and its output.
 */
 class MainComponent : public juce::Component,
                       private juce::Timer
