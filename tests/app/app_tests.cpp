@@ -129,8 +129,13 @@ TEST_F (App, StartsStoppedAndRemembersChangedSettingsAtTheNextLaunch)
 }
 
 //==============================================================================
-// The window's strips as the app lays them out, placed where no other test's window reaches:
-// the status line at its foot shows a warning colour while something is wrong.
+// Tests that look at the window or click in it: the window's strips as the app lays them out,
+// placed where no other test's window reaches (these tests run one after another, in one
+// process). The status line at the window's foot shows a warning colour while something is wrong.
+class AppScreen : public App
+{
+};
+
 const juce::Point<int> statusTestWindowPosition { 0, 330 };
 const juce::Rectangle<int> transportBarArea { 0, 330 + 330, 540, 48 };
 const juce::Rectangle<int> statusLineArea { 0, 330 + 442, 540, 24 };
@@ -153,7 +158,7 @@ bool waitForError (ChildProcess& app, const juce::String& text)
                       { return app.standardError().contains (text); });
 }
 
-TEST_F (App, SaysWhenTheJackServerStopsAndPlaysAgainWhenItIsBack)
+TEST_F (AppScreen, SaysWhenTheJackServerStopsAndPlaysAgainWhenItIsBack)
 {
     x11_screen::installErrorHandler();
     home.writeSettings (recorderName, statusTestWindowPosition);
@@ -203,7 +208,7 @@ float largestToneStep (float level, double hz)
     return level * static_cast<float> (juce::MathConstants<double>::twoPi * hz / JackServer::sampleRate);
 }
 
-TEST_F (App, PlayAfterStopAndTheHeadphoneCheckStartWithoutAClick)
+TEST_F (AppScreen, PlayAfterStopAndTheHeadphoneCheckStartWithoutAClick)
 {
     if (! juce::File ("/usr/bin/xdotool").existsAsFile())
         GTEST_SKIP() << "xdotool is not installed (scripts/install-deps.sh installs it)";
@@ -266,16 +271,12 @@ TEST_F (App, ADefaultPlayedInPlaceOfTheChosenOutputIsNeverSavedAsTheChoice)
     EXPECT_FALSE (settings.contains ("audioOutputDeviceName=&quot;system")) << settings;
 }
 
-TEST (AppWithoutOutput, SaysSoInTheWindowAndOnStderrAndDoesNotShowPlaying)
+TEST_F (AppScreen, WithoutAnOutputSaysSoInTheWindowAndOnStderrAndDoesNotShowPlaying)
 {
-    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
-        GTEST_SKIP() << "no X display: DISPLAY is not set (scripts/test.sh starts Xvfb)";
-
     if (juce::File ("/dev/snd").exists())
         GTEST_SKIP() << "this machine has sound cards: ALSA would give the app an output";
 
     x11_screen::installErrorHandler();
-    TemporaryHome home;
     home.writeSettings (recorderName, statusTestWindowPosition);
     juce::StringPairArray noJackServer;
     noJackServer.set ("JACK_DEFAULT_SERVER", "kestrova-no-server-" + juce::String ((int) getpid()));
