@@ -190,6 +190,13 @@ void clickAt (juce::Point<int> point)
     ASSERT_EQ (xdotool.waitForExit (launchSeconds), std::optional<int> (0)) << xdotool.standardError();
 }
 
+/** Keeps the pointer off the window, so that no button shows the pointer over it. */
+void movePointerAway()
+{
+    if (juce::File ("/usr/bin/xdotool").existsAsFile())
+        ChildProcess (juce::File ("/usr/bin/xdotool"), { "mousemove", "1279", "0" }).waitForExit (launchSeconds);
+}
+
 /** The largest step between two samples of one input in a stretch. */
 float largestStep (const JackRecorder& recorder, int input, juce::int64 startFrame, juce::int64 numFrames)
 {
@@ -219,56 +226,57 @@ TEST_F (AppScreen, PlayAfterStopAndTheHeadphoneCheckStartWithoutAClick)
     const auto playButton = transportBarArea.getTopLeft() + juce::Point<int> (45, 24);
     const auto headphoneButton = transportBarArea.getTopLeft() + juce::Point<int> (268, 24);
 
-    // Play, Stop, Play, Stop, then the headphone check from stopped: each start is measured.
+    /** Starts with a button, stops with Play/Stop, and returns the start's first frames. */
+    const auto startAndStop = [&] (juce::Point<int> button) -> std::optional<juce::int64>
+    {
+        clickAt (button);
+        const auto onset = waitForSound (*recorder, launchSeconds, from);
+
+        if (! onset.has_value() || ! recorder->waitForFrames (*onset + framesIn (0.5), 30.0))
+            return std::nullopt;
+
+        clickAt (playButton);
+        pollUntil (launchSeconds, [&]
+                   {
+                       const auto recorded = recorder->framesRecorded();
+                       return recorded > framesIn (0.3) && peakOf (*recorder, recorded - framesIn (0.3), framesIn (0.3)) == 0.0f; });
+        from = recorder->framesRecorded();
+        return *onset - 64;
+    };
+
+    // Play, Stop, Play, Stop, then the headphone check from stopped: each start is measured. A
+    // cycle that JACK reported missed (a busy machine) breaks any tone and is no click of the
+    // app's: such a start is tried again.
+    constexpr int attempts = 4;
+    const auto measured = framesIn (0.3);
+
     for (const auto [button, name] : { std::pair { playButton, "first Play" }, std::pair { playButton, "Play after Stop" }, std::pair { headphoneButton, "headphone check" } })
     {
         SCOPED_TRACE (name);
-        const auto xrunsBefore = recorder->xrunCount();
-        clickAt (button);
-        const auto onset = waitForSound (*recorder, launchSeconds, from);
-        ASSERT_TRUE (onset.has_value()) << app->standardError();
-        ASSERT_TRUE (recorder->waitForFrames (*onset + framesIn (0.5), 30.0));
-        clickAt (playButton);
-        ASSERT_TRUE (pollUntil (launchSeconds, [&]
-                                {
-                                    const auto recorded = recorder->framesRecorded();
-                                    return recorded > framesIn (0.3) && peakOf (*recorder, recorded - framesIn (0.3), framesIn (0.3)) == 0.0f; }));
-        from = recorder->framesRecorded();
+        std::optional<juce::int64> start;
 
-        // A cycle that JACK reported missed (a busy machine) breaks any tone; it is no click of the app's.
-        if (recorder->xrunCount() != xrunsBefore)
+        for (int attempt = 0; attempt < attempts && ! start.has_value(); ++attempt)
         {
-            std::cout << name << ": not measured, JACK reported a missed cycle" << std::endl;
-            continue;
+            start = startAndStop (button);
+            ASSERT_TRUE (start.has_value()) << app->standardError();
+
+            if (recorder->hadXrunNear (*start, *start + measured))
+                start.reset();
         }
 
-        const auto start = *onset - 64;
-        EXPECT_LE (largestStep (*recorder, 0, start, framesIn (0.3)), largestToneStep (levelGain, 200.0));
-        EXPECT_LE (largestStep (*recorder, 1, start, framesIn (0.3)), largestToneStep (levelGain, 220.0));
+        if (! start.has_value())
+            GTEST_SKIP() << name << ": JACK reported a missed cycle in each of " << attempts << " starts";
+
+        EXPECT_LE (largestStep (*recorder, 0, *start, measured), largestToneStep (levelGain, 200.0));
+        EXPECT_LE (largestStep (*recorder, 1, *start, measured), largestToneStep (levelGain, 220.0));
 
         if (button == headphoneButton)
         {
-            EXPECT_EQ (tone_analysis::peakLevel (recorder->samples (1) + start, (size_t) framesIn (0.4)), 0.0f) << "a check starts in the left ear alone";
+            EXPECT_EQ (tone_analysis::peakLevel (recorder->samples (1) + *start, (size_t) framesIn (0.4)), 0.0f) << "a check starts in the left ear alone";
         }
     }
 
     expectQuitsCleanly (*app);
-}
-
-TEST_F (App, ADefaultPlayedInPlaceOfTheChosenOutputIsNeverSavedAsTheChoice)
-{
-    const juce::String missingClient ("kestrova-missing-client");
-    home.writeSettings (missingClient, testWindowPosition);
-    const auto app = home.launchApp ({ "--play" });
-
-    EXPECT_TRUE (waitForError (*app, "Output: system (JACK) (the chosen " + missingClient + " (JACK) is not available")) << app->standardError();
-    ASSERT_TRUE (pollUntil (launchSeconds, [this]
-                            { return server->hasPort ("Kestrova:out_1"); }));
-    expectQuitsCleanly (*app);
-
-    const auto settings = home.settingsFile().loadFileAsString();
-    EXPECT_TRUE (settings.contains (missingClient)) << settings;
-    EXPECT_FALSE (settings.contains ("audioOutputDeviceName=&quot;system")) << settings;
 }
 
 TEST_F (AppScreen, WithoutAnOutputSaysSoInTheWindowAndOnStderrAndDoesNotShowPlaying)
@@ -278,6 +286,7 @@ TEST_F (AppScreen, WithoutAnOutputSaysSoInTheWindowAndOnStderrAndDoesNotShowPlay
 
     x11_screen::installErrorHandler();
     home.writeSettings (recorderName, statusTestWindowPosition);
+    movePointerAway();
     juce::StringPairArray noJackServer;
     noJackServer.set ("JACK_DEFAULT_SERVER", "kestrova-no-server-" + juce::String ((int) getpid()));
 

@@ -110,6 +110,21 @@ bool JackRecorder::waitForFrames (juce::int64 frames, double timeoutSeconds) con
                       { return framesRecorded() >= frames; });
 }
 
+bool JackRecorder::hadXrunNear (juce::int64 fromFrame, juce::int64 toFrame) const
+{
+    const auto count = std::min (xruns.load(), maximumXruns);
+
+    for (int i = 0; i < count; ++i)
+    {
+        const auto frame = xrunFrames[(size_t) i].load();
+
+        if (frame >= fromFrame - JackServer::blockSize && frame < toFrame + JackServer::blockSize)
+            return true;
+    }
+
+    return false;
+}
+
 int JackRecorder::process (jack_nframes_t numFrames, void* recorderPointer)
 {
     auto& recorder = *static_cast<JackRecorder*> (recorderPointer);

@@ -70,6 +70,11 @@ public:
     /** How many xruns JACK reported (cycles that some client, or the driver, ran late). */
     int xrunCount() const { return xruns.load(); }
 
+    /** Whether JACK reported an xrun while the frames from one frame up to (not including)
+        another were being recorded, or within a cycle of them.
+    */
+    bool hadXrunNear (juce::int64 fromFrame, juce::int64 toFrame) const;
+
 private:
     static int process (jack_nframes_t numFrames, void* recorder);
     static int recordXrun (void* recorder);
