@@ -10,14 +10,23 @@ HeadphoneCheck::~HeadphoneCheck()
     stopTimer();
 }
 
-void HeadphoneCheck::start()
+bool HeadphoneCheck::start()
 {
-    startedTransport = ! engine.isPlaying();
+    // Pressed again during a check: it starts over, and still stops the transport it started.
+    const auto needsTransport = stage == Stage::idle ? ! engine.isPlaying() : startedTransport;
 
-    if (startedTransport)
-        engine.play();
+    // The left ear is set before the transport starts, so that the right ear never sounds first.
+    engine.setEars (OutputStage::Ears::leftOnly);
 
+    if (needsTransport && ! engine.play())
+    {
+        engine.setEars (OutputStage::Ears::both);
+        return false;
+    }
+
+    startedTransport = needsTransport;
     enter (Stage::left);
+    return true;
 }
 
 void HeadphoneCheck::cancel()

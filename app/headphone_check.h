@@ -13,7 +13,8 @@ public:
     explicit HeadphoneCheck (PlayerEngine& engineToUse);
     ~HeadphoneCheck() override;
 
-    void start();
+    /** Starts the check, or starts it over; false when there is no device to play it on. */
+    bool start();
     void cancel();
 
     /** "Left ear", "Right ear", or empty when no check runs. */

@@ -41,6 +41,10 @@ public:
             sessionToPlay = std::move (read.session);
         }
 
+        // Without a display JUCE has no screen to place a window on, and would crash doing so.
+        if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+            return quitWith (1, std::cerr, "kestrova-app: " + noDisplayMessage());
+
         settings = std::make_unique<AppSettings>();
 
         if (! settings->claimForThisCopy())
@@ -60,6 +64,16 @@ public:
     void systemRequestedQuit() override { quit(); }
 
 private:
+    static juce::String noDisplayMessage()
+    {
+        const auto display = juce::SystemStats::getEnvironmentVariable ("DISPLAY", {});
+
+        if (display.isEmpty())
+            return "no display to open the window on: DISPLAY is not set (start the app from a desktop session)";
+
+        return "cannot open the display '" + display + "' to show the window on";
+    }
+
     void quitWith (int exitCode, std::ostream& stream, const juce::String& text)
     {
         stream << text << std::endl;

@@ -55,26 +55,27 @@ MainComponent::MainComponent (AppSettings& settingsToUse)
                                                                           : std::numeric_limits<double>::infinity();
     };
 
-    const auto deviceState = settings.audioDeviceState();
-    const auto error = engine.openAudioDevice (deviceState.get());
-
-    if (error.isNotEmpty())
-        printProblem (error);
-
-    engine.getDeviceManager().addChangeListener (this);
+    addAndMakeVisible (statusLine);
+    audioOutput.onChange = [this]
+    { showOutputState(); };
+    audioOutput.onDeviceChosen = [this] (const juce::XmlElement& setup)
+    {
+        settings.setAudioDeviceState (&setup);
+        settings.save();
+    };
+    audioOutput.open();
 
     setWantsKeyboardFocus (true);
-    setSize (editor->getWidth(), editor->getHeight() + TransportBar::height + SoundBar::height + SessionPanel::height);
+    setSize (editor->getWidth(), editor->getHeight() + TransportBar::height + SoundBar::height + SessionPanel::height + StatusLine::height);
     startTimerHz (refreshesPerSecond);
 }
 
 MainComponent::~MainComponent()
 {
     stopTimer();
-    engine.getDeviceManager().removeChangeListener (this);
     storeSettings();
     // The sessions go before the engine: no audio block may still be reading one.
-    engine.closeAudioDevice();
+    audioOutput.close();
     headphoneCheck.cancel();
     editor = nullptr;
     juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
@@ -96,7 +97,7 @@ void MainComponent::restoreSettings()
     applySound (sound);
 }
 
-// The audio device is saved only when the listener picks one (see changeListenerCallback), so
+// The audio device is saved only when the listener picks one (AudioOutput::onDeviceChosen), so
 // that a device the app fell back to never replaces the listener's choice.
 void MainComponent::storeSettings()
 {
@@ -145,7 +146,7 @@ void MainComponent::launch (const LaunchOptions& options, std::optional<session:
     }
 
     if (options.play)
-        engine.play();
+        play();
 
     reportProblems ("Kestrova's settings", settings.problems());
 }
@@ -214,7 +215,29 @@ void MainComponent::togglePlay()
     if (engine.isPlaying())
         engine.pause();
     else
-        engine.play();
+        play();
+}
+
+void MainComponent::play()
+{
+    if (! engine.play())
+        reportCannotPlay();
+}
+
+void MainComponent::reportCannotPlay() const
+{
+    std::cerr << "kestrova-app: cannot play without an audio output" << std::endl;
+}
+
+void MainComponent::showOutputState()
+{
+    statusLine.show (audioOutput.describe(), audioOutput.getState() != AudioOutput::State::open);
+
+    // A good output at launch needs no word on stderr; a problem, and any change after launch, do.
+    const auto firstState = ! std::exchange (outputStateShown, true);
+
+    if (audioOutput.hasProblem() || ! firstState)
+        std::cerr << "kestrova-app: " << audioOutput.describe() << std::endl;
 }
 
 void MainComponent::stopTransport()
@@ -231,7 +254,10 @@ void MainComponent::connectTransportBar()
     transportBar.onStop = [this]
     { stopTransport(); };
     transportBar.onHeadphoneCheck = [this]
-    { headphoneCheck.start(); };
+    {
+        if (! headphoneCheck.start())
+            reportCannotPlay();
+    };
     transportBar.onAudioSettings = [this]
     { showAudioSettings(); };
     transportBar.onSleepTimerChange = [this] (double seconds)
@@ -268,7 +294,7 @@ void MainComponent::parentHierarchyChanged()
 
 void MainComponent::showAudioSettings()
 {
-    auto selector = std::make_unique<juce::AudioDeviceSelectorComponent> (engine.getDeviceManager(), 0, 0, 2, 2, false, false, true, false);
+    auto selector = std::make_unique<juce::AudioDeviceSelectorComponent> (audioOutput.getDeviceManager(), 0, 0, 2, 2, false, false, true, false);
     selector->setSize (500, 360);
 
     juce::DialogWindow::LaunchOptions dialog;
@@ -334,19 +360,6 @@ void MainComponent::reportProblems (const juce::String& title, const juce::Strin
         printProblem (problem);
 
     juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, title, problems.joinIntoString ("\n"));
-}
-
-// Only a device the listener picks in the audio settings is saved as theirs.
-void MainComponent::changeListenerCallback (juce::ChangeBroadcaster*)
-{
-    if (audioSettingsWindow == nullptr)
-        return;
-
-    if (auto deviceState = engine.getDeviceManager().createStateXml())
-    {
-        settings.setAudioDeviceState (deviceState.get());
-        settings.save();
-    }
 }
 
 //==============================================================================
@@ -436,5 +449,6 @@ void MainComponent::resized()
     editor->setBounds (area.removeFromTop (editor->getHeight()));
     transportBar.setBounds (area.removeFromTop (TransportBar::height));
     soundBar.setBounds (area.removeFromTop (SoundBar::height));
+    statusLine.setBounds (area.removeFromBottom (StatusLine::height));
     sessionPanel.setBounds (area);
 }

@@ -2,27 +2,29 @@
 
 #include "app_look_and_feel.h"
 #include "app_settings.h"
+#include "audio_output.h"
 #include "command_line.h"
 #include "headphone_check.h"
 #include "player_engine.h"
 #include "session_driver.h"
 #include "session_panel.h"
 #include "sound_bar.h"
+#include "status_line.h"
 #include "transport_bar.h"
 
 #include "processor.h"
 
 //==============================================================================
-/** The app's window content: the plug-in's own window over the transport bar, the sound bar and
-    the session strip. Owns the processor and the engine that plays it, and the app's keys.
+/** The app's window content: the plug-in's own window over the transport bar, the sound bar,
+    the session strip and the status line. Owns the processor, the engine that plays it and its
+    output, and the app's keys.
 
     The settings keep what the listener chose: while a session plays, the window's own settings
     are kept aside (and saved), and closing the session brings them back.
 */
 class MainComponent : public juce::Component,
                       public juce::ApplicationCommandTarget,
-                      private juce::Timer,
-                      private juce::ChangeListener
+                      private juce::Timer
 {
 public:
     explicit MainComponent (AppSettings& settingsToUse);
@@ -41,6 +43,8 @@ public:
 
     void togglePlay();
     void stopTransport();
+    /** Starts the transport, or says on stderr why it cannot (the status line already does). */
+    void play();
 
     void resized() override;
     void parentHierarchyChanged() override;
@@ -62,7 +66,6 @@ public:
 private:
     //==============================================================================
     void timerCallback() override;
-    void changeListenerCallback (juce::ChangeBroadcaster*) override;
 
     void restoreSettings();
     void storeSettings();
@@ -76,6 +79,8 @@ private:
     void chooseSession();
     void openSessionReportingErrors (const juce::File& file);
     void reportProblems (const juce::String& title, const juce::StringArray& problems);
+    void showOutputState();
+    void reportCannotPlay() const;
     SessionPanel::State sessionState() const;
 
     //==============================================================================
@@ -83,11 +88,14 @@ private:
     AppLookAndFeel lookAndFeel;
     OrlaneAudioProcessor processor;
     PlayerEngine engine { processor };
+    AudioOutput audioOutput { engine, settings.audioDeviceState() };
     HeadphoneCheck headphoneCheck { engine };
     std::unique_ptr<juce::AudioProcessorEditor> editor;
     TransportBar transportBar;
     SoundBar soundBar;
     SessionPanel sessionPanel;
+    StatusLine statusLine;
+    bool outputStateShown = false;
     std::unique_ptr<juce::FileChooser> sessionChooser;
     juce::ApplicationCommandManager commands;
     juce::Component::SafePointer<juce::DialogWindow> audioSettingsWindow;

@@ -3,6 +3,14 @@
 namespace
 {
 constexpr double earRampSeconds = 0.02;
+
+// An S-shaped fade: its slope is zero at both ends, so that, unlike a straight line, it adds no
+// step of its own where it meets silence or the full tone. A fade-in from any phase of a sine
+// never moves between two samples more than the sine itself does.
+float fadeShape (float progress)
+{
+    return 0.5f - 0.5f * std::cos (juce::MathConstants<float>::pi * progress);
+}
 } // namespace
 
 void OutputStage::prepare (double sampleRate)
@@ -11,23 +19,27 @@ void OutputStage::prepare (double sampleRate)
         gain.reset (sampleRate, earRampSeconds);
 
     transportGain.reset (sampleRate, transportRampSeconds);
+    transportGain.setCurrentAndTargetValue (0.0f);
     volume.reset (sampleRate, transportRampSeconds);
 }
 
 void OutputStage::setEars (Ears ears)
 {
-    earGains[0].setTargetValue (ears == Ears::rightOnly ? 0.0f : 1.0f);
-    earGains[1].setTargetValue (ears == Ears::leftOnly ? 0.0f : 1.0f);
+    const std::array<float, 2> targets { ears == Ears::rightOnly ? 0.0f : 1.0f, ears == Ears::leftOnly ? 0.0f : 1.0f };
+
+    for (size_t ear = 0; ear < earGains.size(); ++ear)
+    {
+        // While nothing sounds there is nothing to ramp: the next fade-in starts with these ears.
+        if (isTransportSilent())
+            earGains[ear].setCurrentAndTargetValue (targets[ear]);
+        else
+            earGains[ear].setTargetValue (targets[ear]);
+    }
 }
 
 void OutputStage::fadeTransportTo (float target)
 {
     transportGain.setTargetValue (target);
-}
-
-void OutputStage::setTransportGain (float gain)
-{
-    transportGain.setCurrentAndTargetValue (gain);
 }
 
 void OutputStage::setVolume (float gain)
@@ -49,7 +61,7 @@ void OutputStage::process (float* const* channels, int numChannels, int numSampl
     for (int i = 0; i < numSamples; ++i)
     {
         const auto sleepGain = juce::jlimit (0.0f, 1.0f, sleepGainAtStart + sleepStep * static_cast<float> (i));
-        const auto shared = transportGain.getNextValue() * volume.getNextValue() * sleepGain;
+        const auto shared = fadeShape (transportGain.getNextValue()) * volume.getNextValue() * sleepGain;
         const auto leftGain = left.getNextValue() * shared;
         const auto rightGain = right.getNextValue() * shared;
 

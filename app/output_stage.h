@@ -21,17 +21,21 @@ public:
 
     OutputStage() = default;
 
+    /** Starts silent: whatever the device played before, the next start fades in. */
     void prepare (double sampleRate);
 
     /** How long the transport's fades take. */
     static constexpr double transportRampSeconds = 0.03;
 
-    /** Mutes the other ear. The processor's left channel is the left ear. */
+    /** Mutes the other ear. The processor's left channel is the left ear. While the transport
+        is silent the ears change at once, so that a start sounds only in the chosen ears.
+    */
     void setEars (Ears ears);
 
-    /** Ramps the transport gain to 1 (playing) or 0 (stopping). */
+    /** Fades the transport in (1) or out (0) along an S-shaped curve, from whatever phase the
+        processor's tone is at: neither end clicks.
+    */
     void fadeTransportTo (float target);
-    void setTransportGain (float gain);
     bool isTransportSilent() const;
 
     /** Ramps the volume (a gain) to a new value. */

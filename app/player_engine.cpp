@@ -14,77 +14,21 @@ PlayerEngine::PlayerEngine (juce::AudioProcessor& processorToPlay)
 
 PlayerEngine::~PlayerEngine()
 {
-    closeAudioDevice();
     player.setProcessor (nullptr);
     processor.setPlayHead (nullptr);
 }
 
-void PlayerEngine::closeAudioDevice()
-{
-    deviceManager.removeAudioCallback (this);
-    deviceManager.closeAudioDevice();
-}
-
 //==============================================================================
-juce::String PlayerEngine::openAudioDevice (const juce::XmlElement* savedState)
+bool PlayerEngine::play()
 {
-    deviceManager.addAudioCallback (this);
+    if (! deviceRunning)
+        return false;
 
-    if (savedState != nullptr)
-    {
-        const auto error = deviceManager.initialise (0, 2, savedState, false);
-
-        if (error.isEmpty() && deviceManager.getCurrentAudioDevice() != nullptr)
-            return {};
-    }
-
-    return openPreferredDeviceType();
-}
-
-juce::String PlayerEngine::openPreferredDeviceType()
-{
-    auto* type = preferredDeviceType();
-
-    if (type == nullptr)
-        return "no audio output found (neither a JACK server nor an ALSA device)";
-
-    // Opened as if chosen in the settings dialog, so that the choice is saved with the settings.
-    const auto names = type->getDeviceNames (false);
-    juce::XmlElement setup ("DEVICESETUP");
-    setup.setAttribute ("deviceType", type->getTypeName());
-    setup.setAttribute ("audioOutputDeviceName", names[juce::jmax (0, type->getDefaultDeviceIndex (false))]);
-
-    const auto error = deviceManager.initialise (0, 2, &setup, false);
-
-    if (deviceManager.getCurrentAudioDevice() == nullptr)
-        return "cannot open the audio output " + type->getTypeName() + " " + setup.getStringAttribute ("audioOutputDeviceName") + ": " + error;
-
-    return {};
-}
-
-// JUCE lists JACK's clients as devices only while a JACK server runs.
-juce::AudioIODeviceType* PlayerEngine::preferredDeviceType()
-{
-    juce::AudioIODeviceType* preferred = nullptr;
-
-    for (auto* type : deviceManager.getAvailableDeviceTypes())
-    {
-        const auto hasOutputs = ! type->getDeviceNames (false).isEmpty();
-
-        if (hasOutputs && (type->getTypeName() == "JACK" || (preferred == nullptr && type->getTypeName() == "ALSA")))
-            preferred = type;
-    }
-
-    return preferred;
-}
-
-//==============================================================================
-void PlayerEngine::play()
-{
     if (! playHead.isPlayingPublished() && ! isPaused())
         sleepDeadline = sleepTimerSeconds > 0.0 ? sleepTimerSeconds.load() : never;
 
     playRequested = true;
+    return true;
 }
 
 void PlayerEngine::pause()
@@ -101,17 +45,27 @@ void PlayerEngine::stop()
 
 bool PlayerEngine::isPlaying() const
 {
-    return playRequested.load() || playHead.isPlayingPublished();
+    // Without a running device no block will come to finish a stop's fade: a stop is then done.
+    return playRequested.load() || (deviceRunning && playHead.isPlayingPublished());
 }
 
 bool PlayerEngine::isPaused() const
 {
-    return ! isPlaying() && elapsedSeconds() > 0.0;
+    return ! isPlaying() && ! rewindWhenSilent.load() && playHead.elapsedSecondsPublished() > 0.0;
 }
 
 double PlayerEngine::elapsedSeconds() const
 {
+    // A stop is back at the start even when no device runs to play the blocks that rewind it.
+    if (! isPlaying() && rewindWhenSilent.load())
+        return 0.0;
+
     return playHead.elapsedSecondsPublished();
+}
+
+bool PlayerEngine::isDeviceRunning() const
+{
+    return deviceRunning;
 }
 
 void PlayerEngine::setEars (OutputStage::Ears newEars)
@@ -161,6 +115,12 @@ void PlayerEngine::audioDeviceAboutToStart (juce::AudioIODevice* device)
 {
     const auto sampleRate = device->getCurrentSampleRate();
     playHead.prepare (sampleRate);
+
+    // A transport stopped while the device was gone is back at the start; one still playing
+    // (the device was lost and found again) or paused stays where it was, and fades in from there.
+    if (! playRequested && rewindWhenSilent)
+        playHead.stop();
+
     outputStage.prepare (sampleRate);
 
     for (const auto colour : { noise_and_fades::NoiseColour::white, noise_and_fades::NoiseColour::pink, noise_and_fades::NoiseColour::brown })
@@ -168,12 +128,13 @@ void PlayerEngine::audioDeviceAboutToStart (juce::AudioIODevice* device)
 
     noiseGain.reset (sampleRate, OutputStage::transportRampSeconds);
     noiseGain.setCurrentAndTargetValue (noiseLevel.load());
-    outputStage.setTransportGain (playHead.isPlaying() ? 1.0f : 0.0f);
     player.audioDeviceAboutToStart (device);
+    deviceRunning = true;
 }
 
 void PlayerEngine::audioDeviceStopped()
 {
+    deviceRunning = false;
     player.audioDeviceStopped();
 }
 
@@ -184,9 +145,12 @@ void PlayerEngine::audioDeviceIOCallbackWithContext (const float* const* inputCh
                                                      int numSamples,
                                                      const juce::AudioIODeviceCallbackContext& context)
 {
-    followPlayRequest();
+    // The request is read before the ears: the headphone check sets the ears before it plays,
+    // so a start always sees the ears it was meant to start with.
+    const auto requested = playRequested.load();
     outputStage.setEars (ears.load());
     outputStage.setVolume (volume.load());
+    followPlayRequest (requested);
 
     if (playHead.isPlaying() && beforeEachPlayingBlock != nullptr)
         beforeEachPlayingBlock (playHead.seconds());
@@ -227,18 +191,10 @@ void PlayerEngine::addNoise (float* const* outputChannelData, int numOutputChann
     }
 }
 
-void PlayerEngine::followPlayRequest()
+void PlayerEngine::followPlayRequest (bool requested)
 {
-    const auto requested = playRequested.load();
-
     if (requested && ! playHead.isPlaying())
-    {
-        // A paused transport fades in again from where it paused.
-        if (playHead.seconds() == 0.0)
-            outputStage.setTransportGain (1.0f);
-
         playHead.start();
-    }
 
     if (! requested && ! playHead.isPlaying() && rewindWhenSilent.load())
         playHead.stop();

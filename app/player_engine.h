@@ -25,25 +25,21 @@ public:
     ~PlayerEngine() override;
 
     //==============================================================================
-    /** Opens the saved device, or when there is none or it cannot be opened, the default device
-        of JACK when a JACK server runs, else of ALSA. Returns an error text, empty on success.
+    /** Plays from where the transport stands, the start or where it was paused, fading in; or
+        returns false when no device runs to play on.
     */
-    juce::String openAudioDevice (const juce::XmlElement* savedState);
-    juce::AudioDeviceManager& getDeviceManager() { return deviceManager; }
-
-    /** Stops the audio thread; after this the engine calls nothing any more. */
-    void closeAudioDevice();
-
-    //==============================================================================
-    /** Plays from where the transport stands: the start, or where it was paused. */
-    void play();
+    bool play();
     /** Fades out and stands still where it is. */
     void pause();
-    /** Fades out and returns to the start. */
+    /** Fades out, then returns the transport to the start. */
     void stop();
+    /** True from play() until stop(), also while the device is lost and found again. */
     bool isPlaying() const;
     bool isPaused() const;
     double elapsedSeconds() const;
+
+    /** True between the device's start and stop: blocks are coming. */
+    bool isDeviceRunning() const;
 
     void setEars (OutputStage::Ears ears);
 
@@ -92,23 +88,21 @@ public:
 
 private:
     //==============================================================================
-    void followPlayRequest();
+    void followPlayRequest (bool requested);
     float sleepGainAt (double seconds) const;
     void stopWhenDone (int numSamples);
     void addNoise (float* const* outputChannelData, int numOutputChannels, int numSamples);
-    juce::String openPreferredDeviceType();
-    juce::AudioIODeviceType* preferredDeviceType();
 
     static constexpr double never = std::numeric_limits<double>::infinity();
 
     juce::AudioProcessor& processor;
-    juce::AudioDeviceManager deviceManager;
     juce::AudioProcessorPlayer player;
     TransportPlayHead playHead;
     OutputStage outputStage;
 
     std::atomic<bool> playRequested { false };
     std::atomic<bool> rewindWhenSilent { true };
+    std::atomic<bool> deviceRunning { false };
     std::atomic<OutputStage::Ears> ears { OutputStage::Ears::both };
     std::atomic<float> volume { 1.0f };
 

@@ -16,6 +16,7 @@ if (NOT KESTROVA_SANITIZE)
         app/app_icon.cpp
         app/app_look_and_feel.cpp
         app/app_settings.cpp
+        app/audio_output.cpp
         app/command_line.cpp
         app/main_component.cpp
         app/main_window.cpp
@@ -23,6 +24,7 @@ if (NOT KESTROVA_SANITIZE)
         app/session_library.cpp
         app/session_panel.cpp
         app/sound_bar.cpp
+        app/status_line.cpp
         app/transport_bar.cpp)
     # The window's icon is the desktop's own (packaging/icons), built into the program.
     juce_add_binary_data (KestrovaAppIcon HEADER_NAME app_icon_data.h NAMESPACE app_icon_data

@@ -21,7 +21,11 @@ if (NOT KESTROVA_SANITIZE)
     add_dependencies (kestrova_app_tests kestrova-app kestrova-render)
 
     # Each test starts its own JACK server and app; a whole session plays in real time.
-    gtest_discover_tests (kestrova_app_tests DISCOVERY_MODE PRE_TEST TEST_FILTER "-AppWindow.*:AppKeys.*" PROPERTIES TIMEOUT 180)
+    gtest_discover_tests (kestrova_app_tests DISCOVERY_MODE PRE_TEST TEST_FILTER "-AppWindow.*:AppKeys.*:AppScreen.*" PROPERTIES TIMEOUT 180)
+
+    # These look at one place of the screen and click there: one after another, and alone.
+    add_test (NAME AppScreen.StatusLineTransportClicksAndLostOutputs COMMAND kestrova_app_tests --gtest_filter=AppScreen.*)
+    set_tests_properties (AppScreen.StatusLineTransportClicksAndLostOutputs PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE)
 
     # The window's picture must not be covered by another test's window.
     add_test (NAME AppWindow.ShowsThePluginWindowWithTheTransportAndTheSessionPlaying

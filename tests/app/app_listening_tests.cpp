@@ -156,13 +156,13 @@ TEST_F (AppKeys, PlayPauseAndResumeAfterABoxWasUsedAndOpenAndCloseTheFileDialog)
         const auto settled = recorder->framesRecorded();
         ASSERT_TRUE (recorder->waitForFrames (settled + framesIn (1.0), 20.0));
         const auto heard = measure (*recorder, settled, framesIn (1.0));
-        EXPECT_NEAR (heard.leftHz, 200.0, 0.01);
+        EXPECT_NEAR (heard.leftHz, 200.0, 0.01) << recorder->xrunCount() << " xruns, near: " << recorder->hadXrunNear (settled, settled + framesIn (1.0));
         EXPECT_NEAR (heard.rightHz, 220.0, 0.01);
 
         pickNextEntry (windowAt + juce::Point<int> (320, 81));
         const auto pickedAt = recorder->framesRecorded();
         ASSERT_TRUE (recorder->waitForFrames (pickedAt + framesIn (1.0), 20.0));
-        EXPECT_NEAR (beatOf (*recorder, pickedAt + framesIn (0.1), 0.8), 10.0, 0.05) << "the Preset box picked Relaxation";
+        EXPECT_NEAR (beatOf (*recorder, pickedAt + framesIn (0.1), 0.8), 10.0, 0.05) << "the Preset box picked Relaxation; xruns near: " << recorder->hadXrunNear (pickedAt, pickedAt + framesIn (0.9));
         xdotool ({ "key", "space" });
         EXPECT_TRUE (waitForSilence (*recorder, pickedAt, 1.0, 10.0).has_value()) << "space after the Preset box did not pause";
 
@@ -207,7 +207,7 @@ TEST_F (AppKeys, PlayPauseAndResumeAfterABoxWasUsedAndOpenAndCloseTheFileDialog)
     const auto playedSeconds = static_cast<double> (*paused - *onset) / JackServer::sampleRate;
     const auto heardBeat = beatOf (*recorder, *resumed + framesIn (0.1), 0.5);
     const auto expectedBeat = 20.0 - 0.8 * (playedSeconds + 0.35);
-    EXPECT_NEAR (heardBeat, expectedBeat, 0.08) << "paused after " << playedSeconds << " s";
+    EXPECT_NEAR (heardBeat, expectedBeat, 0.08) << "paused after " << playedSeconds << " s; xruns near: " << recorder->hadXrunNear (*onset, *resumed + framesIn (0.6));
 
     // The Sessions menu's last entry goes back to the window's own settings: the Relaxation
     // preset picked in the first launch, remembered.
@@ -215,10 +215,16 @@ TEST_F (AppKeys, PlayPauseAndResumeAfterABoxWasUsedAndOpenAndCloseTheFileDialog)
     xdotool ({ "mousemove", "--sync", juce::String (sessionsButton.x), juce::String (sessionsButton.y), "click", "1" });
     juce::Thread::sleep (500);
     xdotool ({ "key", "Up", "Return" });
-    juce::Thread::sleep (300);
-    const auto back = recorder->framesRecorded();
-    ASSERT_TRUE (recorder->waitForFrames (back + framesIn (1.0), 20.0));
-    EXPECT_NEAR (beatOf (*recorder, back, 1.0), 10.0, 0.01) << "back to the window's settings";
+
+    // The pick reaches the audio at a time the test cannot see, later on a busy machine: the
+    // beat must settle on the window's own within a few seconds and hold it for a whole second.
+    double heardBack = 0.0;
+    const auto settled = pollUntil (5.0, [&]
+                                    {
+                                        const auto now = recorder->framesRecorded();
+                                        heardBack = now > framesIn (1.0) ? beatOf (*recorder, now - framesIn (1.0), 1.0) : 0.0;
+                                        return std::abs (heardBack - 10.0) <= 0.01; });
+    EXPECT_TRUE (settled) << "back to the window's settings: heard a beat of " << heardBack << " Hz";
     quit (*app);
 }
 
@@ -335,13 +341,13 @@ TEST (AppSettingsFile, DamagedFilesAreKeptAsideAFolderIsReportedAndTheWindowKeep
 
     // A window saved too small for the transport and the session strip opens at its full size.
     home.writeSettings ("nowhere", { 100, 120 });
-    home.settingsFile().replaceWithText (home.settingsFile().loadFileAsString().replace ("100 120 540 482", "100 120 400 300"));
+    home.settingsFile().replaceWithText (home.settingsFile().loadFileAsString().replace ("100 120 540 506", "100 120 400 300"));
     {
         const auto app = home.launchApp ({});
         ASSERT_TRUE (pollUntil (launchSeconds, []
                                 { return windowExists ("^Kestrova$"); }));
         EXPECT_EQ (app->terminate (20.0), std::optional<int> (0)) << app->standardError();
-        EXPECT_TRUE (home.settingsFile().loadFileAsString().contains ("\"100 120 540 482\"")) << home.settingsFile().loadFileAsString();
+        EXPECT_TRUE (home.settingsFile().loadFileAsString().contains ("\"100 120 540 506\"")) << home.settingsFile().loadFileAsString();
     }
 
     home.settingsFile().deleteFile();

@@ -127,13 +127,6 @@ TEST (AppSession, FollowsTheSameBeatCurveAsTheRenderersFile)
 //==============================================================================
 const juce::Rectangle<int> windowArea { 40, 30, 540, 482 };
 
-bool hasColour (const juce::Image& image, int x, int y, juce::Colour expected)
-{
-    const auto pixel = image.getPixelAt (x, y);
-    return std::abs (pixel.getRed() - expected.getRed()) <= 2 && std::abs (pixel.getGreen() - expected.getGreen()) <= 2
-           && std::abs (pixel.getBlue() - expected.getBlue()) <= 2;
-}
-
 TEST (AppWindow, ShowsThePluginWindowWithTheTransportAndTheSessionPlaying)
 {
     if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())

@@ -31,17 +31,23 @@ void TemporaryHome::writeSettings (const juce::String& jackOutput, juce::Point<i
     deviceValue->addChildElement (new juce::XmlElement (device));
     auto* windowValue = properties.createNewChildElement ("VALUE");
     windowValue->setAttribute ("name", "window");
-    windowValue->setAttribute ("val", juce::String (windowPosition.x) + " " + juce::String (windowPosition.y) + " 540 482");
+    windowValue->setAttribute ("val", juce::String (windowPosition.x) + " " + juce::String (windowPosition.y) + " 540 506");
 
     settingsFile().getParentDirectory().createDirectory();
     properties.writeTo (settingsFile());
 }
 
-std::unique_ptr<ChildProcess> TemporaryHome::launchApp (const juce::StringArray& arguments) const
+std::unique_ptr<ChildProcess> TemporaryHome::launchApp (const juce::StringArray& arguments, juce::StringPairArray environment) const
 {
-    juce::StringPairArray environment;
     environment.set ("HOME", folder.getFullPathName());
     return std::make_unique<ChildProcess> (juce::File (KESTROVA_APP_PATH), arguments, environment);
+}
+
+bool hasColour (const juce::Image& image, int x, int y, juce::Colour expected)
+{
+    const auto pixel = image.getPixelAt (x, y);
+    return std::abs (pixel.getRed() - expected.getRed()) <= 2 && std::abs (pixel.getGreen() - expected.getGreen()) <= 2
+           && std::abs (pixel.getBlue() - expected.getBlue()) <= 2;
 }
 
 //==============================================================================

@@ -23,12 +23,15 @@ public:
     */
     void writeSettings (const juce::String& jackOutput, juce::Point<int> windowPosition) const;
 
-    /** The built app, run with this folder as HOME. */
-    std::unique_ptr<ChildProcess> launchApp (const juce::StringArray& arguments) const;
+    /** The built app, run with this folder as HOME and any other environment given. */
+    std::unique_ptr<ChildProcess> launchApp (const juce::StringArray& arguments, juce::StringPairArray environment = {}) const;
 
 private:
     juce::File folder;
 };
+
+/** Whether a pixel has a colour, give or take the rounding of the X server's colour depth. */
+bool hasColour (const juce::Image& image, int x, int y, juce::Colour expected);
 
 /** What the recorder heard in a stretch of frames. */
 struct Measurement

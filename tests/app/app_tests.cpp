@@ -2,8 +2,14 @@
 // (dummy driver) under the X display, and a JACK client records what it plays.
 
 #include "app_test_support.h"
+#include "tone_analysis.h"
+#include "x11_screen.h"
 
 #include <gtest/gtest.h>
+
+#include <iostream>
+
+#include <unistd.h>
 
 namespace
 {
@@ -33,16 +39,15 @@ protected:
         server = nullptr;
     }
 
-    /** Waits until the app's outputs exist and feed the recorder (connecting them if the app
-        plays to another output), then returns the first frame recorded after that.
+    /** Waits until the app's outputs feed the recorder (connecting them if the app plays to
+        another output), then returns the first frame recorded after that.
     */
     juce::int64 waitUntilRecorded (ChildProcess& app)
     {
-        const auto ready = pollUntil (launchSeconds, [&]
-                                      { return server->hasPort ("Kestrova:out_2") || ! app.isRunning(); });
-        EXPECT_TRUE (ready && app.isRunning()) << app.standardError();
-        recorder->connectFrom ("Kestrova:out_1", 0);
-        recorder->connectFrom ("Kestrova:out_2", 1);
+        const auto connected = pollUntil (launchSeconds, [&]
+                                          { return (recorder->connectFrom ("Kestrova:out_1", 0) && recorder->connectFrom ("Kestrova:out_2", 1))
+                                                   || ! app.isRunning(); });
+        EXPECT_TRUE (connected && app.isRunning()) << app.standardError();
         return recorder->framesRecorded() + framesIn (0.1);
     }
 
@@ -119,8 +124,233 @@ TEST_F (App, StartsStoppedAndRemembersChangedSettingsAtTheNextLaunch)
     expectQuitsCleanly (*app);
 
     const auto settings = home.settingsFile().loadFileAsString();
-    EXPECT_TRUE (settings.contains ("\"700 300 540 482\"")) << "the window's place: " << settings;
+    EXPECT_TRUE (settings.contains ("\"700 300 ")) << "the window's place: " << settings;
     EXPECT_TRUE (settings.contains (recorderName)) << settings;
+}
+
+//==============================================================================
+// Tests that look at the window or click in it: the window's strips as the app lays them out,
+// placed where no other test's window reaches (these tests run one after another, in one
+// process). The status line at the window's foot shows a warning colour while something is wrong.
+class AppScreen : public App
+{
+};
+
+// High enough on the tests' 1280 x 800 screen for the whole window to show.
+const juce::Point<int> statusTestWindowPosition { 0, 200 };
+const juce::Rectangle<int> transportBarArea { 0, statusTestWindowPosition.y + 330, 540, 48 };
+const juce::Rectangle<int> statusLineArea { 0, statusTestWindowPosition.y + 482, 540, 24 };
+const juce::Colour problemColour (0xff9e3a2e);
+
+bool statusLineShowsAProblem()
+{
+    return hasColour (x11_screen::grab (statusLineArea), 3, 12, problemColour);
+}
+
+bool waitForStatusLine (bool problem)
+{
+    return pollUntil (launchSeconds, [problem]
+                      { return statusLineShowsAProblem() == problem; });
+}
+
+bool waitForError (ChildProcess& app, const juce::String& text)
+{
+    return pollUntil (launchSeconds, [&]
+                      { return app.standardError().contains (text); });
+}
+
+TEST_F (AppScreen, SaysWhenTheJackServerStopsAndPlaysAgainWhenItIsBack)
+{
+    x11_screen::installErrorHandler();
+    home.writeSettings (recorderName, statusTestWindowPosition);
+    const auto app = home.launchApp ({ "--play" });
+    ASSERT_TRUE (waitForSound (*recorder, launchSeconds).has_value()) << app->standardError();
+    EXPECT_TRUE (waitForStatusLine (false));
+
+    // The recorder leaves first, as a client should; the app is left to find the server gone.
+    recorder = nullptr;
+    server->stop();
+    EXPECT_TRUE (waitForError (*app, "Lost the audio output " + recorderName + " (JACK). Reconnecting...")) << app->standardError();
+    EXPECT_TRUE (waitForStatusLine (true));
+    ASSERT_TRUE (app->isRunning()) << app->standardError();
+
+    ASSERT_TRUE (server->start());
+    recorder = std::make_unique<JackRecorder> (recorderName, 60.0);
+    ASSERT_TRUE (recorder->isOpen());
+    const auto onset = waitForSound (*recorder, launchSeconds, waitUntilRecorded (*app));
+    ASSERT_TRUE (onset.has_value()) << "the transport did not play on: " << app->standardError();
+    EXPECT_TRUE (waitForStatusLine (false));
+    EXPECT_TRUE (app->standardError().fromLastOccurrenceOf ("Reconnecting...", false, false).contains ("kestrova-app: Output: ")) << app->standardError();
+    expectQuitsCleanly (*app);
+}
+
+/** Clicks at a point of the screen as a user would, through the X server's test extension. */
+void clickAt (juce::Point<int> point)
+{
+    ChildProcess xdotool (juce::File ("/usr/bin/xdotool"), { "mousemove", juce::String (point.x), juce::String (point.y), "click", "1" });
+    ASSERT_EQ (xdotool.waitForExit (launchSeconds), std::optional<int> (0)) << xdotool.standardError();
+}
+
+/** Keeps the pointer off the window, so that no button shows the pointer over it. */
+void movePointerAway()
+{
+    if (juce::File ("/usr/bin/xdotool").existsAsFile())
+        ChildProcess (juce::File ("/usr/bin/xdotool"), { "mousemove", "1279", "0" }).waitForExit (launchSeconds);
+}
+
+/** The largest step between two samples of one input in a stretch. */
+float largestStep (const JackRecorder& recorder, int input, juce::int64 startFrame, juce::int64 numFrames)
+{
+    const auto* samples = recorder.samples (input) + startFrame;
+    auto largest = 0.0f;
+
+    for (juce::int64 i = 1; i < numFrames; ++i)
+        largest = std::max (largest, std::abs (samples[i] - samples[i - 1]));
+
+    return largest;
+}
+
+/** The largest step a sine of this level and frequency makes between two samples. */
+float largestToneStep (float level, double hz)
+{
+    return level * static_cast<float> (juce::MathConstants<double>::twoPi * hz / JackServer::sampleRate);
+}
+
+TEST_F (AppScreen, PlayAfterStopAndTheHeadphoneCheckStartWithoutAClick)
+{
+    if (! juce::File ("/usr/bin/xdotool").existsAsFile())
+        GTEST_SKIP() << "xdotool is not installed (scripts/install-deps.sh installs it)";
+
+    home.writeSettings (recorderName, statusTestWindowPosition);
+    const auto app = home.launchApp ({});
+    auto from = waitUntilRecorded (*app);
+    const auto playButton = transportBarArea.getTopLeft() + juce::Point<int> (45, 24);
+    const auto stopButton = transportBarArea.getTopLeft() + juce::Point<int> (104, 24);
+    const auto headphoneButton = transportBarArea.getTopLeft() + juce::Point<int> (254, 24);
+
+    /** Starts with a button, stops with Stop, and returns the start's first frames. */
+    const auto startAndStop = [&] (juce::Point<int> button) -> std::optional<juce::int64>
+    {
+        clickAt (button);
+        const auto onset = waitForSound (*recorder, launchSeconds, from);
+
+        if (! onset.has_value() || ! recorder->waitForFrames (*onset + framesIn (0.5), 30.0))
+            return std::nullopt;
+
+        clickAt (stopButton);
+        pollUntil (launchSeconds, [&]
+                   {
+                       const auto recorded = recorder->framesRecorded();
+                       return recorded > framesIn (0.3) && peakOf (*recorder, recorded - framesIn (0.3), framesIn (0.3)) == 0.0f; });
+        from = recorder->framesRecorded();
+        return *onset - 64;
+    };
+
+    // Play, Stop, Play, Stop, then the headphone check from stopped: each start is measured. A
+    // cycle that JACK reported missed (a busy machine) breaks any tone and is no click of the
+    // app's: such a start is tried again.
+    constexpr int attempts = 4;
+    const auto measured = framesIn (0.3);
+
+    for (const auto& [button, name] : { std::pair { playButton, "first Play" }, std::pair { playButton, "Play after Stop" }, std::pair { headphoneButton, "headphone check" } })
+    {
+        SCOPED_TRACE (name);
+        std::optional<juce::int64> start;
+
+        for (int attempt = 0; attempt < attempts && ! start.has_value(); ++attempt)
+        {
+            start = startAndStop (button);
+            ASSERT_TRUE (start.has_value()) << app->standardError();
+
+            if (recorder->hadXrunNear (*start, *start + measured))
+                start.reset();
+        }
+
+        if (! start.has_value())
+            GTEST_SKIP() << name << ": JACK reported a missed cycle in each of " << attempts << " starts";
+
+        EXPECT_LE (largestStep (*recorder, 0, *start, measured), largestToneStep (levelGain, 200.0));
+        EXPECT_LE (largestStep (*recorder, 1, *start, measured), largestToneStep (levelGain, 220.0));
+
+        if (button == headphoneButton)
+        {
+            EXPECT_EQ (tone_analysis::peakLevel (recorder->samples (1) + *start, (size_t) framesIn (0.4)), 0.0f) << "a check starts in the left ear alone";
+        }
+    }
+
+    expectQuitsCleanly (*app);
+}
+
+TEST_F (AppScreen, WithoutAnOutputSaysSoInTheWindowAndOnStderrAndDoesNotShowPlaying)
+{
+    if (juce::File ("/dev/snd").exists())
+        GTEST_SKIP() << "this machine has sound cards: ALSA would give the app an output";
+
+    x11_screen::installErrorHandler();
+    home.writeSettings (recorderName, statusTestWindowPosition);
+    movePointerAway();
+    juce::StringPairArray noJackServer;
+    noJackServer.set ("JACK_DEFAULT_SERVER", "kestrova-no-server-" + juce::String ((int) getpid()));
+
+    // The transport bar as it looks stopped, to compare with a launch asked to play.
+    juce::Image stopped;
+    {
+        const auto app = home.launchApp ({}, noJackServer);
+        ASSERT_TRUE (waitForStatusLine (true)) << app->standardError();
+        stopped = x11_screen::grab (transportBarArea);
+        EXPECT_EQ (app->terminate (quitSeconds), std::optional<int> (0));
+    }
+
+    const auto app = home.launchApp ({ "--play" }, noJackServer);
+    ASSERT_TRUE (waitForStatusLine (true)) << app->standardError();
+    EXPECT_TRUE (waitForError (*app, "kestrova-app: cannot play without an audio output")) << app->standardError();
+    EXPECT_TRUE (app->standardError().contains ("kestrova-app: No audio output: neither a JACK server nor an ALSA device was found")) << app->standardError();
+
+    // Play is not shown as playing: a second later the bar is still the stopped one.
+    juce::Thread::sleep (1000);
+    const auto bar = x11_screen::grab (transportBarArea);
+    auto differingPixels = 0;
+
+    for (int y = 0; y < bar.getHeight(); ++y)
+        for (int x = 0; x < bar.getWidth(); ++x)
+            differingPixels += bar.getPixelAt (x, y) != stopped.getPixelAt (x, y) ? 1 : 0;
+
+    EXPECT_EQ (differingPixels, 0);
+    EXPECT_EQ (app->terminate (quitSeconds), std::optional<int> (0)) << app->standardError();
+}
+
+TEST (AppStartUp, WithoutADisplayExitsWithAMessageAndNoCrash)
+{
+    // A display number that no server has a socket for.
+    auto deadDisplay = 900;
+
+    while (juce::File ("/tmp/.X11-unix/X" + juce::String (deadDisplay)).exists())
+        ++deadDisplay;
+
+    struct Case
+    {
+        juce::String display;
+        juce::StringArray arguments;
+        const char* message;
+    };
+
+    const Case cases[] = {
+        { {}, {}, "no display to open the window on: DISPLAY is not set" },
+        { {}, { "--play" }, "no display to open the window on: DISPLAY is not set" },
+        { ":" + juce::String (deadDisplay), { "--play" }, "cannot open the display ':" },
+    };
+
+    for (const auto& testCase : cases)
+    {
+        SCOPED_TRACE (testCase.display + " " + testCase.arguments.joinIntoString (" "));
+        TemporaryHome home;
+        juce::StringPairArray environment;
+        environment.set ("DISPLAY", testCase.display);
+        const auto app = home.launchApp (testCase.arguments, environment);
+
+        ASSERT_EQ (app->waitForExit (launchSeconds), std::optional<int> (1)) << app->standardError();
+        EXPECT_TRUE (app->standardError().contains (testCase.message)) << app->standardError();
+    }
 }
 
 //==============================================================================

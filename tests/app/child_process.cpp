@@ -25,7 +25,8 @@ std::vector<std::string> environmentWith (const juce::StringPairArray& changes)
     }
 
     for (const auto& name : changes.getAllKeys())
-        entries.push_back ((name + "=" + changes[name]).toStdString());
+        if (changes[name].isNotEmpty())
+            entries.push_back ((name + "=" + changes[name]).toStdString());
 
     return entries;
 }

@@ -12,7 +12,9 @@
 class ChildProcess
 {
 public:
-    /** Starts the program; environment entries given here replace or add to the test's own. */
+    /** Starts the program; environment entries given here replace or add to the test's own, and
+        an entry with an empty value removes the variable.
+    */
     ChildProcess (const juce::File& program, const juce::StringArray& arguments, const juce::StringPairArray& environment = {});
     ~ChildProcess();
 

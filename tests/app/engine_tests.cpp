@@ -239,8 +239,11 @@ TEST (HeadphoneCheck, PlaysTheLeftEarThenTheRightThenStopsWhatItStarted)
 {
     EngineDriver driver;
     HeadphoneCheck check (driver.engine);
-    check.start();
+    ASSERT_TRUE (check.start());
     EXPECT_TRUE (driver.engine.isPlaying());
+    driver.run (0.1);
+    // Pressed again, it starts over and still knows that it started the transport.
+    ASSERT_TRUE (check.start());
 
     const auto waitForStage = [&] (const juce::String& stage)
     {
@@ -287,6 +290,105 @@ TEST (PlayerEngine, SleepTimerFadesOverItsLastPartThenStops)
 
     for (const auto& [timer, fade] : { std::pair { 10.0, 5.0 }, std::pair { 60.0, 30.0 }, std::pair { 5400.0, 30.0 } })
         EXPECT_EQ (PlayerEngine::sleepFadeSeconds (timer), fade) << timer << " s timer";
+}
+
+//==============================================================================
+/** The largest step a sine of this level and frequency makes between two samples. */
+float largestToneStep (float level, double hz)
+{
+    return level * static_cast<float> (juce::MathConstants<double>::twoPi * hz / sampleRate);
+}
+
+void expectNoStepLargerThanTheTones (const juce::AudioBuffer<float>& output)
+{
+    EXPECT_LE (largestStep (output, 0), largestToneStep (levelGain, 200.0));
+    EXPECT_LE (largestStep (output, 1), largestToneStep (levelGain, 220.0));
+}
+
+TEST (PlayerEngine, EveryStartFadesInFromTheHeldPhaseWithoutAClick)
+{
+    EngineDriver driver;
+    juce::AudioBuffer<float> output (2, 0);
+
+    const auto append = [&output] (const juce::AudioBuffer<float>& more)
+    {
+        const auto start = output.getNumSamples();
+        output.setSize (2, start + more.getNumSamples(), true);
+
+        for (int channel = 0; channel < 2; ++channel)
+            output.copyFrom (channel, start, more, channel, 0, more.getNumSamples());
+    };
+
+    // The tone holds its phase while stopped, so a second start begins mid-cycle: it must fade.
+    for (int start = 0; start < 3; ++start)
+    {
+        ASSERT_TRUE (driver.engine.play());
+        append (driver.run (0.2 + 0.011 * start));
+        driver.engine.stop();
+        append (driver.run (0.1));
+    }
+
+    expectNoStepLargerThanTheTones (output);
+    EXPECT_NEAR (peakOf (output, 0, 0.1, 0.1), levelGain, 1.0e-4) << "plays at its level once faded in";
+}
+
+TEST (HeadphoneCheck, StartsInTheLeftEarAloneWithoutAClick)
+{
+    for (const auto playingBefore : { false, true })
+    {
+        SCOPED_TRACE (playingBefore ? "started while playing" : "started while stopped");
+        EngineDriver driver;
+
+        if (playingBefore)
+            driver.engine.play();
+
+        driver.run (0.2);
+        HeadphoneCheck check (driver.engine);
+        ASSERT_TRUE (check.start());
+        const auto output = driver.run (0.5);
+
+        expectNoStepLargerThanTheTones (output);
+        EXPECT_NEAR (peakOf (output, 0, 0.1, 0.4), levelGain, 1.0e-4);
+
+        if (playingBefore)
+            EXPECT_EQ (peakOf (output, 1, 0.05, 0.45), 0.0f) << "the right ear fades out first";
+        else
+            EXPECT_EQ (peakOf (output, 1, 0.0, 0.5), 0.0f) << "the right ear sounded before the left-only part";
+    }
+}
+
+TEST (PlayerEngine, WithoutARunningDevicePlayIsRefusedAndALostDeviceResumesWhenBack)
+{
+    OrlaneAudioProcessor processor;
+    PlayerEngine engine { processor };
+    EXPECT_FALSE (engine.play()) << "no device has started";
+    EXPECT_FALSE (engine.isPlaying());
+
+    EngineDriver driver;
+    ASSERT_TRUE (driver.engine.play());
+    driver.run (0.5);
+    const auto lostAt = driver.engine.elapsedSeconds();
+
+    // The device goes (a JACK server stops): the transport waits where it was.
+    driver.engine.audioDeviceStopped();
+    EXPECT_TRUE (driver.engine.isPlaying());
+    EXPECT_FALSE (driver.engine.play()) << "nothing to play on";
+    EXPECT_EQ (driver.engine.elapsedSeconds(), lostAt);
+
+    // Back again: it plays on from there, fading in.
+    driver.engine.audioDeviceAboutToStart (&driver.device);
+    const auto resumed = driver.run (0.3);
+    expectNoStepLargerThanTheTones (resumed);
+    EXPECT_NEAR (peakOf (resumed, 0, 0.1, 0.2), levelGain, 1.0e-4);
+    EXPECT_GT (driver.engine.elapsedSeconds(), lostAt);
+
+    // Stopped while the device is gone: stopped at once, and back at the start when it returns.
+    driver.engine.audioDeviceStopped();
+    driver.engine.stop();
+    EXPECT_FALSE (driver.engine.isPlaying());
+    driver.engine.audioDeviceAboutToStart (&driver.device);
+    EXPECT_EQ (peakOf (driver.run (0.2), 0, 0.0, 0.2), 0.0f);
+    EXPECT_EQ (driver.engine.elapsedSeconds(), 0.0);
 }
 
 //==============================================================================

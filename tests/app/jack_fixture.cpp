@@ -26,6 +26,16 @@ JackServer::JackServer()
     // The dummy driver reserves no sound card; without this jackd asks D-Bus for one.
     setenv ("JACK_NO_AUDIO_RESERVATION", "1", 1);
 
+    start();
+}
+
+JackServer::~JackServer()
+{
+    stop();
+}
+
+bool JackServer::start()
+{
     jackd = std::make_unique<ChildProcess> (juce::File ("/usr/bin/jackd"),
                                             juce::StringArray { "--name", name, "--realtime", "-d", "dummy", "-r", juce::String (sampleRate), "-p", juce::String (blockSize) });
 
@@ -34,13 +44,16 @@ JackServer::JackServer()
                              probe = jack_client_open ("kestrova-probe", JackNoStartServer, nullptr);
                              return probe != nullptr || ! jackd->isRunning(); })
               && probe != nullptr;
+    return running;
 }
 
-JackServer::~JackServer()
+void JackServer::stop()
 {
     if (probe != nullptr)
         jack_client_close (probe);
 
+    probe = nullptr;
+    running = false;
     jackd->terminate (10.0);
 }
 
@@ -83,13 +96,33 @@ JackRecorder::~JackRecorder()
 
 bool JackRecorder::connectFrom (const juce::String& sourcePort, int input)
 {
-    return client != nullptr && jack_connect (client, sourcePort.toRawUTF8(), jack_port_name (ports[(size_t) input])) == 0;
+    if (client == nullptr)
+        return false;
+
+    const auto* port = ports[(size_t) input];
+    return jack_port_connected_to (port, sourcePort.toRawUTF8())
+           || jack_connect (client, sourcePort.toRawUTF8(), jack_port_name (port)) == 0;
 }
 
 bool JackRecorder::waitForFrames (juce::int64 frames, double timeoutSeconds) const
 {
     return pollUntil (timeoutSeconds, [this, frames]
                       { return framesRecorded() >= frames; });
+}
+
+bool JackRecorder::hadXrunNear (juce::int64 fromFrame, juce::int64 toFrame) const
+{
+    const auto count = std::min (xruns.load(), maximumXruns);
+
+    for (int i = 0; i < count; ++i)
+    {
+        const auto frame = xrunFrames[(size_t) i].load();
+
+        if (frame >= fromFrame - JackServer::blockSize && frame < toFrame + JackServer::blockSize)
+            return true;
+    }
+
+    return false;
 }
 
 int JackRecorder::process (jack_nframes_t numFrames, void* recorderPointer)

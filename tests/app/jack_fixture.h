@@ -23,6 +23,11 @@ public:
     JackServer();
     ~JackServer();
 
+    /** Stops the server, as when a user quits it: its clients lose it. */
+    void stop();
+    /** Starts it again under the same name; true once a client could connect. */
+    bool start();
+
     /** True once a client could connect. */
     bool isRunning() const { return running; }
     const juce::String& getName() const { return name; }
@@ -48,7 +53,10 @@ public:
 
     bool isOpen() const { return client != nullptr; }
 
-    /** Connects an output port of another client to input 0 (left) or 1 (right). */
+    /** Connects an output port of another client to input 0 (left) or 1 (right); true once they
+        are connected. JACK refuses to connect the ports of a client that has registered them but
+        is not yet active, as a JUCE app is for a moment while it opens its device.
+    */
     bool connectFrom (const juce::String& sourcePort, int input);
 
     juce::int64 framesRecorded() const { return written.load(); }
@@ -61,6 +69,11 @@ public:
 
     /** How many xruns JACK reported (cycles that some client, or the driver, ran late). */
     int xrunCount() const { return xruns.load(); }
+
+    /** Whether JACK reported an xrun while the frames from one frame up to (not including)
+        another were being recorded, or within a cycle of them.
+    */
+    bool hadXrunNear (juce::int64 fromFrame, juce::int64 toFrame) const;
 
 private:
     static int process (jack_nframes_t numFrames, void* recorder);
