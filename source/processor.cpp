@@ -142,7 +142,8 @@ OrlaneAudioProcessor::OrlaneAudioProcessor()
       parameters (*this, nullptr, "PARAMETERS", createParameterLayout()),
       baseFreqValue (parameters.getRawParameterValue ("baseFreq")),
       binauralFreqValue (parameters.getRawParameterValue ("binauralFreq")),
-      levelDbValue (parameters.getRawParameterValue ("levelDb"))
+      levelDbValue (parameters.getRawParameterValue ("levelDb")),
+      transportReportedOnChange (wrapperType == wrapperType_LV2)
 {
 }
 
@@ -194,6 +195,7 @@ void OrlaneAudioProcessor::prepareToPlay (double sampleRate, int)
     leftPhase = 0.0;
     rightPhase = 0.0;
     playedLastBlock = false;
+    hostTransportRolling = false;
     smoothedGain.reset (sampleRate, gainRampSeconds);
     smoothedGain.setCurrentAndTargetValue (currentLevelGain());
 }
@@ -209,18 +211,22 @@ double OrlaneAudioProcessor::currentSampleRate() const
     return rate > 0.0 ? rate : fallbackSampleRate;
 }
 
-bool OrlaneAudioProcessor::shouldPlay (const juce::AudioBuffer<float>& buffer) const
+bool OrlaneAudioProcessor::shouldPlay (const juce::AudioBuffer<float>& buffer)
 {
-    if (buffer.getNumChannels() < 2)
-        return false;
+    return transportIsRolling() && buffer.getNumChannels() >= 2;
+}
 
+bool OrlaneAudioProcessor::transportIsRolling()
+{
     const auto* host = getPlayHead();
+    const auto position = host != nullptr ? host->getPosition() : juce::nullopt;
 
-    if (host == nullptr)
-        return false;
+    if (position.hasValue())
+        hostTransportRolling = position->getIsPlaying();
+    else if (! transportReportedOnChange)
+        hostTransportRolling = false;
 
-    const auto position = host->getPosition();
-    return position.hasValue() && position->getIsPlaying();
+    return hostTransportRolling;
 }
 
 void OrlaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages)

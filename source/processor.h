@@ -77,7 +77,8 @@ public:
 
 private:
     //==============================================================================
-    bool shouldPlay (const juce::AudioBuffer<float>& buffer) const;
+    bool shouldPlay (const juce::AudioBuffer<float>& buffer);
+    bool transportIsRolling();
     double currentSampleRate() const;
     float currentLevelGain() const;
     void updateGainTarget();
@@ -106,6 +107,11 @@ private:
     bool playedLastBlock = false;
 
     std::atomic<juce::uint32> numRestores { 0 };
+
+    // An LV2 host reports the transport when it changes, not in every block: a block without a
+    // position keeps what the host last reported. Other formats report it in every block.
+    const bool transportReportedOnChange;
+    bool hostTransportRolling = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OrlaneAudioProcessor)
 };
