@@ -25,11 +25,6 @@ math (EXPR KESTROVA_LV2_MICRO_VERSION "2 * ${PROJECT_VERSION_PATCH}")
 # The licence that the bundle's Turtle declares.
 set (KESTROVA_LICENSE_URI "https://spdx.org/licenses/GPL-3.0-or-later")
 
-# Adds the preset box's presets to manifest.ttl, for hosts' preset menus.
-add_executable (kestrova-lv2-presets tools/lv2-presets/main.cpp)
-target_link_libraries (kestrova-lv2-presets PRIVATE KestrovaShared KestrovaWarnings)
-add_dependencies (Kestrova_LV2 kestrova-lv2-presets)
-
 # After JUCE's helper has written the Turtle files (a build step added before this one), each awk
 # script rewrites dsp.ttl in place.
 find_program (KESTROVA_AWK NAMES awk mawk gawk REQUIRED)
@@ -48,7 +43,3 @@ kestrova_rewrite_dsp_ttl (Lv2ScalePoints.awk)
 kestrova_rewrite_dsp_ttl (Lv2Release.awk
     -v "minor=${KESTROVA_LV2_MINOR_VERSION}" -v "micro=${KESTROVA_LV2_MICRO_VERSION}"
     -v "license=${KESTROVA_LICENSE_URI}")
-
-add_custom_command (TARGET Kestrova_LV2 POST_BUILD
-    COMMAND kestrova-lv2-presets "${KESTROVA_LV2_URI}" "${kestrova_lv2_bundle}/manifest.ttl"
-    VERBATIM)

@@ -143,7 +143,7 @@ OrlaneAudioProcessor::OrlaneAudioProcessor()
       baseFreqValue (parameters.getRawParameterValue ("baseFreq")),
       binauralFreqValue (parameters.getRawParameterValue ("binauralFreq")),
       levelDbValue (parameters.getRawParameterValue ("levelDb")),
-      transportReportedOnChange (wrapperType == wrapperType_LV2)
+      runsAsLv2 (wrapperType == wrapperType_LV2)
 {
 }
 
@@ -166,13 +166,43 @@ bool OrlaneAudioProcessor::producesMidi() const { return false; }
 bool OrlaneAudioProcessor::isMidiEffect() const { return false; }
 double OrlaneAudioProcessor::getTailLengthSeconds() const { return 0.0; }
 
-int OrlaneAudioProcessor::getNumPrograms() { return 1; }
+// VST3 hosts see the single program as a one-entry program list, and validators reject a
+// program without a name. LV2 hosts list the programs as presets (JUCE writes them into the
+// bundle): there the preset box's presets follow, each setting "preset" and its beat only.
+int OrlaneAudioProcessor::getNumPrograms() { return runsAsLv2 ? 1 + (int) presetTable.size() : 1; }
 int OrlaneAudioProcessor::getCurrentProgram() { return 0; }
-void OrlaneAudioProcessor::setCurrentProgram (int) {}
 
-// VST3 hosts see the single program as a one-entry program list, and validators
-// reject a program without a name.
-const juce::String OrlaneAudioProcessor::getProgramName (int) { return "Default"; }
+std::optional<size_t> OrlaneAudioProcessor::presetOfProgram (int index) const
+{
+    if (runsAsLv2 && index >= 1 && index <= (int) presetTable.size())
+        return (size_t) index - 1;
+
+    return std::nullopt;
+}
+
+void OrlaneAudioProcessor::setCurrentProgram (int index)
+{
+    if (const auto preset = presetOfProgram (index))
+    {
+        setPlainValue ("preset", (float) *preset);
+        setPlainValue ("binauralFreq", presetTable[*preset].beatHz);
+    }
+}
+
+const juce::String OrlaneAudioProcessor::getProgramName (int index)
+{
+    if (const auto preset = presetOfProgram (index))
+        return presetTable[*preset].name;
+
+    return "Default";
+}
+
+void OrlaneAudioProcessor::setPlainValue (const char* parameterID, float value)
+{
+    if (auto* parameter = parameters.getParameter (parameterID))
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+}
+
 void OrlaneAudioProcessor::changeProgramName (int, const juce::String&) {}
 
 bool OrlaneAudioProcessor::hasEditor() const { return true; }
@@ -223,7 +253,7 @@ bool OrlaneAudioProcessor::transportIsRolling()
 
     if (position.hasValue())
         hostTransportRolling = position->getIsPlaying();
-    else if (! transportReportedOnChange)
+    else if (! runsAsLv2)
         hostTransportRolling = false;
 
     return hostTransportRolling;

@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
+#include <optional>
 
 //==============================================================================
 /** One entry of the preset box: its name and the beat frequency it selects. */
@@ -79,6 +80,8 @@ private:
     //==============================================================================
     bool shouldPlay (const juce::AudioBuffer<float>& buffer);
     bool transportIsRolling();
+    std::optional<size_t> presetOfProgram (int index) const;
+    void setPlainValue (const char* parameterID, float value);
     double currentSampleRate() const;
     float currentLevelGain() const;
     void updateGainTarget();
@@ -108,9 +111,10 @@ private:
 
     std::atomic<juce::uint32> numRestores { 0 };
 
-    // An LV2 host reports the transport when it changes, not in every block: a block without a
-    // position keeps what the host last reported. Other formats report it in every block.
-    const bool transportReportedOnChange;
+    // In JUCE's LV2 client: the host reports the transport when it changes, not in every block,
+    // so a block without a position keeps what the host last reported (other formats report it in
+    // every block); and the host lists the programs as its presets.
+    const bool runsAsLv2;
     bool hostTransportRolling = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OrlaneAudioProcessor)

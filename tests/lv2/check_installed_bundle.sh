@@ -70,7 +70,7 @@ for ttl in "$installed"/*.ttl; do
 done
 
 # Hosts list the presets of the bundle: JUCE's "Default" and the preset box's three.
-presets=$(awk '/^\tPresets:/ { listing = 1; next } /^\t[A-Z]/ { listing = 0 } listing { sub (/^[ \t]+/, ""); print }' <<<"$info" | sort)
+presets=$(awk '/^\tPresets:/ { listing = 1; next } /^\t[A-Z]/ { listing = 0 } listing && NF { sub (/^[ \t]+/, ""); print }' <<<"$info" | sort)
 expected_presets="Default
 Focus (Beta 20 Hz)
 Meditation (Theta 6 Hz)

@@ -116,12 +116,13 @@ TEST (Jalv, PlaysTheBeatThroughTheWholeRollOfTheTransportAndIsSilentBeforeAndAft
     ASSERT_TRUE (recorder.isOpen() && transport.isOpen());
     transport.stop();
 
+    // JACK connects the ports of a client only once it is active.
     Jalv jalv;
     ASSERT_TRUE (pollUntil (startSeconds, [&]
-                            { return server.hasPort (jalvClient + ":audio_out_2") || ! jalv.getProcess().isRunning(); })
+                            { return recorder.connectFrom (jalvClient + ":audio_out_1", 0) || ! jalv.getProcess().isRunning(); })
                  && jalv.getProcess().isRunning())
         << "jalv did not start: " << jalv.getProcess().standardError();
-    ASSERT_TRUE (recorder.connectFrom (jalvClient + ":audio_out_1", 0) && recorder.connectFrom (jalvClient + ":audio_out_2", 1));
+    ASSERT_TRUE (recorder.connectFrom (jalvClient + ":audio_out_2", 1));
 
     const auto connected = recorder.framesRecorded();
     ASSERT_TRUE (recorder.waitForFrames (connected + framesIn (1.0), 30.0));
