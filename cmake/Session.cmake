@@ -18,7 +18,7 @@ add_library (KestrovaRender STATIC
 target_include_directories (KestrovaRender PUBLIC render)
 target_link_libraries (KestrovaRender
     PUBLIC KestrovaSession KestrovaHosting
-    PRIVATE KestrovaWarnings PkgConfig::KestrovaLoudness)
+    PRIVATE KestrovaLocations KestrovaWarnings PkgConfig::KestrovaLoudness)
 
 # JUCE's FLAC reader left-shifts negative samples (defined behaviour from C++20 on). The
 # renderer and its tests read FLAC files, so sanitizer builds leave that check out of the one

@@ -125,9 +125,4 @@ juce::AudioBuffer<float> render (juce::AudioProcessor& plugin, Transport& transp
 
     return output;
 }
-
-juce::File defaultModule()
-{
-    return juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".vst3/Kestrova.vst3");
-}
 } // namespace plugin_host

@@ -48,7 +48,4 @@ bool setParameter (juce::AudioProcessor& plugin, const juce::String& parameterID
     shorter if need be), advancing the transport, and returns the stereo output.
 */
 juce::AudioBuffer<float> render (juce::AudioProcessor& plugin, Transport& transport, int numSamples, int blockSize);
-
-/** The folder that the README installs the plug-in into. */
-juce::File defaultModule();
 } // namespace plugin_host

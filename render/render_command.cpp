@@ -1,5 +1,6 @@
 #include "render_command.h"
 
+#include "locations.h"
 #include "plot.h"
 #include "plugin_host.h"
 #include "render_options.h"
@@ -258,12 +259,15 @@ private:
 
 int runRenderCommand (const juce::StringArray& args, std::ostream& out, std::ostream& err)
 {
-    const auto commandLine = parseCommandLine (args, juce::File::getCurrentWorkingDirectory(), plugin_host::defaultModule());
+    const auto commandLine = parseCommandLine (args, juce::File::getCurrentWorkingDirectory(), locations::pluginModule());
 
     switch (commandLine.outcome)
     {
         case CommandLine::Outcome::help:
             out << helpText();
+            return 0;
+        case CommandLine::Outcome::version:
+            out << programName << " (Kestrova) " << JucePlugin_VersionString << "\n";
             return 0;
         case CommandLine::Outcome::usageError:
             err << programName << ": " << commandLine.error << " (see --help)\n";

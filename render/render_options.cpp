@@ -1,5 +1,7 @@
 #include "render_options.h"
 
+#include "locations.h"
+
 namespace render
 {
 namespace
@@ -49,6 +51,15 @@ public:
     {
         if (const auto text = valueOf (option))
             return workingDirectory.getChildFile (*text);
+
+        return std::nullopt;
+    }
+
+    /** A session file, or a session's name found in the session folders. */
+    std::optional<juce::File> session (const juce::String& option)
+    {
+        if (const auto text = valueOf (option))
+            return locations::resolveSession (*text, workingDirectory);
 
         return std::nullopt;
     }
@@ -142,7 +153,7 @@ void readFixedSetting (ArgumentReader& reader, const juce::String& option, Pendi
 
 void readSession (ArgumentReader& reader, const juce::String& option)
 {
-    const auto file = reader.file (option);
+    const auto file = reader.session (option);
 
     if (! file)
         return;
@@ -276,6 +287,12 @@ CommandLine parseCommandLine (const juce::StringArray& args, const juce::File& w
             return reader.result;
         }
 
+        if (arg == "--version")
+        {
+            reader.result.outcome = Outcome::version;
+            return reader.result;
+        }
+
         if (readOption (reader, arg, pending))
             continue;
 
@@ -305,7 +322,8 @@ fixed settings, or a session file whose beat, tone and level glide or jump over 
 with fades, a noise bed and background music under the beat.
 
 Options:
-  --session FILE        play a session file (format below); its end sets the length
+  --session FILE|NAME   play a session file (format below), or a session by name from
+                        the session folders (below); its end sets the length
   --set ID=VALUE        fix a setting for the whole render (repeatable); IDs and ranges:
                           binauralFreq 0.5-40 Hz, baseFreq 100-500 Hz, levelDb -60-0 dB,
                           preset 0-2 or focus, relaxation, meditation (sets the beat)
@@ -323,9 +341,11 @@ Options:
   --block-size N        samples per plug-in block, 1-65536 (default 512); settings change
                         at block boundaries
   --plot FILE.png       draw the session: beat over the brainwave bands, level and fades
-  --plugin PATH         the Kestrova.vst3 module (default ~/.vst3/Kestrova.vst3)
+  --plugin PATH         the Kestrova.vst3 module (default ~/.vst3/Kestrova.vst3, else the
+                        installed one)
   --quiet               no progress bar (it is drawn only when stderr is a terminal)
   --help                print this help
+  --version             print the version
 
 Session file: one line per point in time: a time (90, 1:30 or 1:05:00), then any of
 beat N [Hz], tone N [Hz], level N [dB], a preset (focus, relaxation, meditation), a band
@@ -336,6 +356,10 @@ time and end. Between points each setting glides linearly. # starts a comment.
   5:00  beat 20
   25:00 theta                        # glide to 6 Hz over 20 minutes
   30:00 end
+
+A session NAME (focus, or focus.kses) is looked for in ~/.local/share/kestrova/sessions
+(or $XDG_DATA_HOME/kestrova/sessions), then in the installed sessions (share/kestrova/sessions
+beside the program's bin folder).
 
 Examples:
   kestrova-render --session sessions/demo.kses --noise pink --noise-db -38 \

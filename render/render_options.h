@@ -42,13 +42,14 @@ struct RenderOptions
     bool quiet = false;
 };
 
-/** What reading a command line gives: options to run, a request for help, or an error. */
+/** What reading a command line gives: options to run, a request for help or the version, or an error. */
 struct CommandLine
 {
     enum class Outcome
     {
         run,
         help,
+        version,
         usageError, // bad options or session text: exit 2
         fileError // a file that could not be read: exit 1
     };

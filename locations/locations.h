@@ -1,0 +1,42 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+/** Where Kestrova's programs find the plug-in module and the sessions: the user's own folders
+    first, then the prefix the program is installed in, and for a program run from its build
+    folder, the build's module and the source tree's sessions.
+*/
+namespace locations
+{
+/** The folders a search starts from; current() reads them from the running program. */
+struct Context
+{
+    juce::File home;
+    juce::File dataHome; // $XDG_DATA_HOME, else ~/.local/share
+    juce::File executable;
+
+    static Context current();
+};
+
+/** The places a Kestrova.vst3 module is looked for, in order. */
+juce::Array<juce::File> moduleCandidates (const Context& = Context::current());
+
+/** The first module that exists, else the user's place (so an error names where to install it). */
+juce::File pluginModule (const Context& = Context::current());
+
+/** The folders sessions are looked for in, in order. */
+juce::Array<juce::File> sessionFolders (const Context& = Context::current());
+
+/** The session file with this name ("focus" or "focus.kses") in the session folders, or a
+    default File when none has it or the name is a path.
+*/
+juce::File findSession (const juce::String& name, const Context& = Context::current());
+
+/** What a --session argument names: an existing file (relative to workingDirectory), else a
+    session found by name, else the file as given (so that reading it reports it missing).
+*/
+juce::File resolveSession (const juce::String& argument, const juce::File& workingDirectory, const Context& = Context::current());
+
+/** The session folders as one line for messages: "a, b, c". */
+juce::String describeSessionFolders (const Context& = Context::current());
+} // namespace locations

@@ -1,0 +1,108 @@
+// Where the programs find the plug-in module and the sessions: the user's folders before the
+// installed prefix, the build's own files only for programs run from the build folder, session
+// names against paths, and kestrova-render finding both without being told.
+
+#include "locations.h"
+#include "module_path.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+/** A scratch home and install prefix, with a program placed in <prefix>/bin. */
+struct Tree
+{
+    Tree() { root.createDirectory(); }
+    ~Tree() { root.deleteRecursively(); }
+
+    juce::File file (const juce::String& path) const { return root.getChildFile (path); }
+
+    juce::File make (const juce::String& path, const juce::String& text = "0:00 beat 10\n0:01 end\n") const
+    {
+        const auto target = file (path);
+        target.getParentDirectory().createDirectory();
+        target.replaceWithText (text);
+        return target;
+    }
+
+    locations::Context context() const { return { file ("home"), file ("home/.local/share"), file ("usr/bin/kestrova-render") }; }
+
+    const juce::File root = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("kestrova-locations-test", "");
+};
+} // namespace
+
+TEST (Locations, ModuleIsTheUsersThenTheInstalledOne)
+{
+    Tree tree;
+    const auto users = tree.file ("home/.vst3/Kestrova.vst3");
+    const auto installed = tree.file ("usr/lib/vst3/Kestrova.vst3");
+
+    EXPECT_EQ (locations::pluginModule (tree.context()), users) << "with none installed, the message names the user's folder";
+
+    installed.createDirectory();
+    EXPECT_EQ (locations::pluginModule (tree.context()), installed);
+
+    users.createDirectory();
+    EXPECT_EQ (locations::pluginModule (tree.context()), users);
+}
+
+TEST (Locations, SessionsByNameComeFromTheUsersFolderFirst)
+{
+    Tree tree;
+    const auto installed = tree.make ("usr/share/kestrova/sessions/focus.kses");
+    tree.make ("usr/share/kestrova/sessions/sleep.kses");
+    const auto users = tree.make ("home/.local/share/kestrova/sessions/focus.kses");
+    const auto context = tree.context();
+
+    EXPECT_EQ (locations::findSession ("focus", context), users);
+    EXPECT_EQ (locations::findSession ("focus.kses", context), users);
+    EXPECT_EQ (locations::findSession ("sleep", context), tree.file ("usr/share/kestrova/sessions/sleep.kses"));
+
+    users.deleteFile();
+    EXPECT_EQ (locations::findSession ("focus", context), installed);
+
+    for (const auto* notAName : { "", "nap", "../sessions/sleep", "sessions/sleep", ".kses", "/tmp/sleep" })
+        EXPECT_EQ (locations::findSession (notAName, context), juce::File()) << notAName;
+}
+
+TEST (Locations, AFileInTheWorkingFolderWinsOverASessionOfThatName)
+{
+    Tree tree;
+    tree.make ("usr/share/kestrova/sessions/focus.kses");
+    const auto local = tree.make ("work/focus");
+    const auto context = tree.context();
+
+    EXPECT_EQ (locations::resolveSession ("focus", tree.file ("work"), context), local);
+    EXPECT_EQ (locations::resolveSession ("focus", tree.file ("elsewhere"), context), tree.file ("usr/share/kestrova/sessions/focus.kses"));
+    EXPECT_EQ (locations::resolveSession ("missing", tree.file ("work"), context), tree.file ("work/missing")) << "reading it reports the path given";
+}
+
+TEST (Locations, OnlyAProgramInTheBuildFolderUsesTheBuildsFiles)
+{
+    Tree tree;
+    auto context = tree.context();
+    const auto sourceSessions = juce::File (KESTROVA_SOURCE_DIR).getChildFile ("sessions");
+
+    EXPECT_FALSE (locations::moduleCandidates (context).contains (builtModule()));
+    EXPECT_FALSE (locations::sessionFolders (context).contains (sourceSessions));
+
+    context.executable = juce::File::getSpecialLocation (juce::File::currentExecutableFile);
+    EXPECT_EQ (locations::pluginModule (context), builtModule());
+    EXPECT_EQ (locations::sessionFolders (context).getLast(), sourceSessions);
+}
+
+TEST (Locations, RendererFindsTheModuleAndASessionByNameUnaided)
+{
+    Tree tree;
+    tree.make ("home/.local/share/kestrova/sessions/short.kses", "0:00 beat 10 tone 220 level -24\n0:01 end\n");
+    const auto summary = tree.file ("summary.txt");
+    const auto errors = tree.file ("err.txt");
+
+    // HOME and XDG_DATA_HOME point into the scratch tree, so no module installed for this user counts.
+    const auto command = "cd '" + tree.root.getFullPathName() + "' && env HOME='" + tree.file ("home").getFullPathName()
+                         + "' XDG_DATA_HOME= '" KESTROVA_RENDER_PATH "' --quiet --session short out.wav >summary.txt 2>err.txt";
+    const auto status = std::system (command.toRawUTF8());
+
+    EXPECT_EQ (status, 0) << errors.loadFileAsString();
+    EXPECT_TRUE (summary.loadFileAsString().contains ("left 220.000 Hz, right 230.000 Hz")) << summary.loadFileAsString();
+}
