@@ -53,8 +53,8 @@ protected:
     void closeWindow() { editor.reset(); }
 
     /** The action that the popup posts when the user picks an item. The box shows a copy of its
-        menu each time, and the popup posts a copy of the chosen item's action: JUCE 8's callAsync
-        moves from what it is given, and given the box's own item it would empty it.
+        menu each time, and the popup posts a copy of the chosen item's action. (JUCE 8's callAsync
+        moves from a non-const function it is given: handed the box's own item, it would empty it.)
     */
     std::function<void()> popupAction (int index) const
     {
