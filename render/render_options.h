@@ -1,5 +1,6 @@
 #pragma once
 
+#include "noise_bed.h"
 #include "output_format.h"
 #include "session.h"
 
@@ -13,13 +14,7 @@
 */
 namespace render
 {
-enum class NoiseColour
-{
-    none,
-    white,
-    pink,
-    brown
-};
+using noise_and_fades::NoiseColour;
 
 /** Everything one run of kestrova-render is asked to do. */
 struct RenderOptions
