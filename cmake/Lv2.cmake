@@ -7,11 +7,39 @@
 get_target_property (KESTROVA_LV2_URI Kestrova JUCE_LV2URI)
 target_compile_definitions (Kestrova_LV2 PRIVATE JucePlugin_LV2URI="${KESTROVA_LV2_URI}")
 
-# After JUCE's helper has written the Turtle files (a build step added before this one).
+# The LV2 version of a release. LV2 reads minor version 0, or an odd minor or micro version, as a
+# development build that hosts should not show, and JUCE writes the product version's last two
+# numbers (0 and 0 for 1.0.0). The product version MAJOR.MINOR.PATCH maps to
+#
+#   lv2:minorVersion = 2 * (100 * MAJOR + MINOR)     1.0.0 -> 200, 1.1.0 -> 202, 2.0.0 -> 400
+#   lv2:microVersion = 2 * PATCH                      1.0.3 -> 6
+#
+# which is even, never 0 for the minor, and grows with every later release while MINOR < 100.
+if (PROJECT_VERSION_MINOR GREATER_EQUAL 100)
+    message (FATAL_ERROR "The LV2 version mapping needs a minor version below 100, not ${PROJECT_VERSION}")
+endif()
+
+math (EXPR KESTROVA_LV2_MINOR_VERSION "2 * (100 * ${PROJECT_VERSION_MAJOR} + ${PROJECT_VERSION_MINOR})")
+math (EXPR KESTROVA_LV2_MICRO_VERSION "2 * ${PROJECT_VERSION_PATCH}")
+
+# The licence that the bundle's Turtle declares.
+set (KESTROVA_LICENSE_URI "https://spdx.org/licenses/GPL-3.0-or-later")
+
+# After JUCE's helper has written the Turtle files (a build step added before this one), each awk
+# script rewrites dsp.ttl in place.
 find_program (KESTROVA_AWK NAMES awk mawk gawk REQUIRED)
 get_target_property (kestrova_lv2_bundle Kestrova_LV2 JUCE_PLUGIN_ARTEFACT_FILE)
-add_custom_command (TARGET Kestrova_LV2 POST_BUILD
-    COMMAND "${KESTROVA_AWK}" -v "out=${kestrova_lv2_bundle}/dsp.ttl.plain"
-            -f "${CMAKE_CURRENT_SOURCE_DIR}/cmake/Lv2ScalePoints.awk" "${kestrova_lv2_bundle}/dsp.ttl"
-    COMMAND "${CMAKE_COMMAND}" -E rename "${kestrova_lv2_bundle}/dsp.ttl.plain" "${kestrova_lv2_bundle}/dsp.ttl"
-    VERBATIM)
+set (kestrova_dsp_ttl "${kestrova_lv2_bundle}/dsp.ttl")
+
+function (kestrova_rewrite_dsp_ttl script)
+    add_custom_command (TARGET Kestrova_LV2 POST_BUILD
+        COMMAND "${KESTROVA_AWK}" -v "out=${kestrova_dsp_ttl}.new" ${ARGN}
+                -f "${CMAKE_CURRENT_SOURCE_DIR}/cmake/${script}" "${kestrova_dsp_ttl}"
+        COMMAND "${CMAKE_COMMAND}" -E rename "${kestrova_dsp_ttl}.new" "${kestrova_dsp_ttl}"
+        VERBATIM)
+endfunction()
+
+kestrova_rewrite_dsp_ttl (Lv2ScalePoints.awk)
+kestrova_rewrite_dsp_ttl (Lv2Release.awk
+    -v "minor=${KESTROVA_LV2_MINOR_VERSION}" -v "micro=${KESTROVA_LV2_MICRO_VERSION}"
+    -v "license=${KESTROVA_LICENSE_URI}")

@@ -21,5 +21,23 @@ gtest_discover_tests (kestrova_lv2_tests DISCOVERY_MODE PRE_TEST PROPERTIES TIME
 add_test (NAME Lv2Tools.InstalledBundle
     COMMAND bash "${CMAKE_SOURCE_DIR}/tests/lv2/check_installed_bundle.sh"
             "$<TARGET_GENEX_EVAL:Kestrova_LV2,$<TARGET_PROPERTY:Kestrova_LV2,JUCE_PLUGIN_ARTEFACT_FILE>>"
-            "${KESTROVA_LV2_URI}")
+            "${KESTROVA_LV2_URI}" "${KESTROVA_LV2_MINOR_VERSION}" "${KESTROVA_LV2_MICRO_VERSION}")
 set_tests_properties (Lv2Tools.InstalledBundle PROPERTIES TIMEOUT 60)
+
+# The bundle in jalv, Debian's LV2 reference host, on a JACK server of the test's own.
+if (NOT TARGET PkgConfig::KestrovaJack)
+    pkg_check_modules (KestrovaJack REQUIRED IMPORTED_TARGET jack)
+endif()
+
+add_executable (kestrova_jalv_tests
+    tests/test_main.cpp
+    tests/lv2/jalv_tests.cpp
+    tests/app/child_process.cpp
+    tests/app/jack_fixture.cpp)
+target_include_directories (kestrova_jalv_tests PRIVATE tests tests/lv2 tests/app analysis)
+target_compile_definitions (kestrova_jalv_tests PRIVATE
+    KESTROVA_LV2_URI="${KESTROVA_LV2_URI}"
+    KESTROVA_LV2_BUNDLE="$<TARGET_GENEX_EVAL:Kestrova_LV2,$<TARGET_PROPERTY:Kestrova_LV2,JUCE_PLUGIN_ARTEFACT_FILE>>")
+target_link_libraries (kestrova_jalv_tests PRIVATE KestrovaHosting KestrovaWarnings GTest::gtest PkgConfig::KestrovaJack)
+add_dependencies (kestrova_jalv_tests Kestrova_LV2)
+gtest_discover_tests (kestrova_jalv_tests DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT 120)

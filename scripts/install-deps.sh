@@ -12,7 +12,7 @@ packages=(
     # The window tests run with the default typeface (Liberation Sans) and again with DejaVu Sans;
     # the renderer's plots are drawn in DejaVu Sans.
     fonts-liberation fonts-dejavu-core
-    lilv-utils serdi sordi
+    lilv-utils serdi sordi jalv
     libebur128-dev
     jackd2 jack-capture libjack-jackd2-dev
     # The app's tests press keys and click in its window.

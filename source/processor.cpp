@@ -136,7 +136,8 @@ OrlaneAudioProcessor::OrlaneAudioProcessor()
       parameters (*this, nullptr, "PARAMETERS", createParameterLayout()),
       baseFreqValue (parameters.getRawParameterValue (plugin_facts::tone.id)),
       binauralFreqValue (parameters.getRawParameterValue (plugin_facts::beat.id)),
-      levelDbValue (parameters.getRawParameterValue (plugin_facts::level.id))
+      levelDbValue (parameters.getRawParameterValue (plugin_facts::level.id)),
+      runsAsLv2 (wrapperType == wrapperType_LV2)
 {
 }
 
@@ -160,13 +161,43 @@ bool OrlaneAudioProcessor::producesMidi() const { return false; }
 bool OrlaneAudioProcessor::isMidiEffect() const { return false; }
 double OrlaneAudioProcessor::getTailLengthSeconds() const { return 0.0; }
 
-int OrlaneAudioProcessor::getNumPrograms() { return 1; }
+// VST3 hosts see the single program as a one-entry program list, and validators reject a
+// program without a name. LV2 hosts list the programs as presets (JUCE writes them into the
+// bundle): there the preset box's presets follow, each setting "preset" and its beat only.
+int OrlaneAudioProcessor::getNumPrograms() { return runsAsLv2 ? 1 + (int) presetTable.size() : 1; }
 int OrlaneAudioProcessor::getCurrentProgram() { return 0; }
-void OrlaneAudioProcessor::setCurrentProgram (int) {}
 
-// VST3 hosts see the single program as a one-entry program list, and validators
-// reject a program without a name.
-const juce::String OrlaneAudioProcessor::getProgramName (int) { return "Default"; }
+std::optional<size_t> OrlaneAudioProcessor::presetOfProgram (int index) const
+{
+    if (runsAsLv2 && index >= 1 && index <= (int) presetTable.size())
+        return (size_t) index - 1;
+
+    return std::nullopt;
+}
+
+void OrlaneAudioProcessor::setCurrentProgram (int index)
+{
+    if (const auto preset = presetOfProgram (index))
+    {
+        setPlainValue (plugin_facts::presetId, (float) *preset);
+        setPlainValue (plugin_facts::beat.id, presetTable[*preset].beatHz);
+    }
+}
+
+const juce::String OrlaneAudioProcessor::getProgramName (int index)
+{
+    if (const auto preset = presetOfProgram (index))
+        return presetTable[*preset].name;
+
+    return "Default";
+}
+
+void OrlaneAudioProcessor::setPlainValue (const char* parameterID, float value)
+{
+    if (auto* parameter = parameters.getParameter (parameterID))
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+}
+
 void OrlaneAudioProcessor::changeProgramName (int, const juce::String&) {}
 
 bool OrlaneAudioProcessor::hasEditor() const { return true; }
@@ -189,6 +220,7 @@ void OrlaneAudioProcessor::prepareToPlay (double sampleRate, int)
     leftPhase = 0.0;
     rightPhase = 0.0;
     playedLastBlock = false;
+    hostTransportRolling = false;
     smoothedGain.reset (sampleRate, gainRampSeconds);
     smoothedGain.setCurrentAndTargetValue (currentLevelGain());
 }
@@ -204,18 +236,22 @@ double OrlaneAudioProcessor::currentSampleRate() const
     return rate > 0.0 ? rate : fallbackSampleRate;
 }
 
-bool OrlaneAudioProcessor::shouldPlay (const juce::AudioBuffer<float>& buffer) const
+bool OrlaneAudioProcessor::shouldPlay (const juce::AudioBuffer<float>& buffer)
 {
-    if (buffer.getNumChannels() < 2)
-        return false;
+    return transportIsRolling() && buffer.getNumChannels() >= 2;
+}
 
+bool OrlaneAudioProcessor::transportIsRolling()
+{
     const auto* host = getPlayHead();
+    const auto position = host != nullptr ? host->getPosition() : juce::nullopt;
 
-    if (host == nullptr)
-        return false;
+    if (position.hasValue())
+        hostTransportRolling = position->getIsPlaying();
+    else if (! runsAsLv2)
+        hostTransportRolling = false;
 
-    const auto position = host->getPosition();
-    return position.hasValue() && position->getIsPlaying();
+    return hostTransportRolling;
 }
 
 void OrlaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages)

@@ -5,6 +5,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
+#include <optional>
 
 using plugin_facts::Preset;
 using plugin_facts::presetTable;
@@ -67,7 +68,10 @@ public:
 
 private:
     //==============================================================================
-    bool shouldPlay (const juce::AudioBuffer<float>& buffer) const;
+    bool shouldPlay (const juce::AudioBuffer<float>& buffer);
+    bool transportIsRolling();
+    std::optional<size_t> presetOfProgram (int index) const;
+    void setPlainValue (const char* parameterID, float value);
     double currentSampleRate() const;
     float currentLevelGain() const;
     void updateGainTarget();
@@ -96,6 +100,12 @@ private:
     bool playedLastBlock = false;
 
     std::atomic<juce::uint32> numRestores { 0 };
+
+    // In JUCE's LV2 client: the host reports the transport when it changes, not in every block,
+    // so a block without a position keeps what the host last reported (other formats report it in
+    // every block); and the host lists the programs as its presets.
+    const bool runsAsLv2;
+    bool hostTransportRolling = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OrlaneAudioProcessor)
 };

@@ -52,18 +52,30 @@ protected:
 
     void closeWindow() { editor.reset(); }
 
+    /** The action that the popup posts when the user picks an item. The box shows a copy of its
+        menu each time, and the popup posts a copy of the chosen item's action. (JUCE 8's callAsync
+        moves from a non-const function it is given: handed the box's own item, it would empty it.)
+    */
+    std::function<void()> popupAction (int index) const
+    {
+        const auto shownMenu = *presetBox->getRootMenu();
+        juce::PopupMenu::MenuItemIterator item (shownMenu);
+
+        for (int i = 0; i <= index; ++i)
+            if (! item.next())
+                return {};
+
+        return item.getItem().action;
+    }
+
     /** A pick in the preset box's popup, as the user makes it: the popup reports the chosen
         item by its action, then the box selects it; the window answers on the message thread.
     */
     void pick (int index)
     {
-        juce::PopupMenu::MenuItemIterator item (*presetBox->getRootMenu());
-
-        for (int i = 0; i <= index; ++i)
-            ASSERT_TRUE (item.next());
-
-        ASSERT_NE (item.getItem().action, nullptr);
-        juce::MessageManager::callAsync (item.getItem().action);
+        auto action = popupAction (index);
+        ASSERT_NE (action, nullptr);
+        juce::MessageManager::callAsync (std::move (action));
         presetBox->setSelectedItemIndex (index, juce::sendNotificationSync);
         deliverWaitingMessages();
     }
@@ -413,9 +425,9 @@ TEST_F (EditorTest, PickArrivingAfterTheWindowClosedIsDropped)
     // The popup reports a pick with a later message; the host may close the window first.
     openWindow();
     driver.set ("binauralFreq", 7.5f);
-    juce::PopupMenu::MenuItemIterator item (*presetBox->getRootMenu());
-    ASSERT_TRUE (item.next());
-    juce::MessageManager::callAsync (item.getItem().action);
+    auto action = popupAction (0);
+    ASSERT_NE (action, nullptr);
+    juce::MessageManager::callAsync (std::move (action));
 
     closeWindow();
     deliverWaitingMessages();

@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
 # The built Kestrova.lv2 installed into an LV2 folder of its own and read with Debian's LV2 tools,
 # as LV2 hosts read it: lv2ls and lv2info (lilv) find the plug-in under its permanent URI, the
-# same from any folder, with its ports; serdi (serd) parses every Turtle file; and the plug-in
-# declares its four parameters with their labels, ranges, defaults and preset names.
+# same from any folder, with its ports and presets; serdi (serd) parses every Turtle file; and the
+# plug-in declares its four parameters with their labels, ranges, defaults and preset names, a
+# release version, its licence, and no empty links.
 #
-#   check_installed_bundle.sh <built Kestrova.lv2> <permanent URI>
+#   check_installed_bundle.sh <built Kestrova.lv2> <permanent URI> <LV2 minor version> <LV2 micro version>
 set -uo pipefail
 
 bundle=$1
 uri=$2
+minor_version=$3
+micro_version=$4
 failures=0
 
 fail() {
@@ -62,7 +65,17 @@ expect_equal "ports listed by lv2info" "$ports" "$expected_ports"
 
 for ttl in "$installed"/*.ttl; do
     serdi -q -i turtle -o ntriples "$ttl" >/dev/null || fail "serdi cannot parse $(basename "$ttl")"
+    # An empty link names the Turtle file itself.
+    grep -n "<>" "$ttl" && fail "$(basename "$ttl") has an empty link <>"
 done
+
+# Hosts list the presets of the bundle: JUCE's "Default" and the preset box's three.
+presets=$(awk '/^\tPresets:/ { listing = 1; next } /^\t[A-Z]/ { listing = 0 } listing && NF { sub (/^[ \t]+/, ""); print }' <<<"$info" | sort)
+expected_presets="Default
+Focus (Beta 20 Hz)
+Meditation (Theta 6 Hz)
+Relaxation (Alpha 10 Hz)"
+expect_equal "presets listed by lv2info" "$presets" "$expected_presets"
 
 triples=$(serdi -q -i turtle -o ntriples "$installed/dsp.ttl")
 
@@ -79,6 +92,7 @@ lv2=http://lv2plug.in/ns/lv2core#
 rdfs=http://www.w3.org/2000/01/rdf-schema#
 rdf=http://www.w3.org/1999/02/22-rdf-syntax-ns#
 patch=http://lv2plug.in/ns/ext/patch#
+doap=http://usefulinc.com/ns/doap#
 
 # id, label, minimum, maximum, default
 while IFS='|' read -r id label minimum maximum default; do
@@ -95,6 +109,17 @@ baseFreq|Tone (Hz)|100|500|200
 binauralFreq|Binaural (Hz)|0.5|40|20
 levelDb|Level (dB)|-60|0|-24
 TABLE
+
+# LV2 reads minor version 0, or an odd minor or micro version, as a development build.
+minor=$(objects "<$uri>" "${lv2}minorVersion")
+micro=$(objects "<$uri>" "${lv2}microVersion")
+expect_equal "LV2 minor version" "$minor" "$minor_version"
+expect_equal "LV2 micro version" "$micro" "$micro_version"
+if ! [[ $minor =~ ^[0-9]+$ && $micro =~ ^[0-9]+$ ]] || [ "$minor" -eq 0 ] || [ $((minor % 2)) -ne 0 ] || [ $((micro % 2)) -ne 0 ]; then
+    fail "version $minor.$micro is a development version"
+fi
+
+expect_equal "licence" "$(objects "<$uri>" "${doap}license")" "<https://spdx.org/licenses/GPL-3.0-or-later>"
 
 expect_equal "parameters the host may set" "$(objects "<$uri>" "${patch}writable" | wc -l)" "4"
 

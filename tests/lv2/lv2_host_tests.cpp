@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace
 {
 constexpr double sampleRate = 48000.0;
@@ -210,6 +212,59 @@ TEST_F (Lv2HostedPlugin, StoppedTransportHoldsThePhase)
     reference->setPlayHead (nullptr);
 }
 
+/** A host that reports its transport only in the first block after it changes, as jalv does:
+    the LV2 time extension says a plug-in keeps what it was told until the next report.
+*/
+class TransportReportedOnChange : public plugin_host::Transport
+{
+public:
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        if (reported == playing)
+            return {};
+
+        reported = playing;
+        return Transport::getPosition();
+    }
+
+private:
+    mutable std::optional<bool> reported;
+};
+
+TEST_F (Lv2HostedPlugin, FollowsAHostThatReportsTheTransportOnlyWhenItChanges)
+{
+    // The same roll, stop and resume as a host that reports the transport in every block hears.
+    const auto expected = render (3 * 48000);
+    plugin->releaseResources();
+    plugin->prepareToPlay (sampleRate, blockSize);
+
+    // Nothing reported since the host activated it again: silent.
+    plugin->setPlayHead (nullptr);
+    const auto unreported = render (4800);
+    EXPECT_EQ (unreported.getMagnitude (0, unreported.getNumSamples()), 0.0f);
+
+    TransportReportedOnChange host;
+    plugin->setPlayHead (&host);
+    const auto rolling = plugin_host::render (*plugin, host, 2 * 48000, blockSize);
+    host.playing = false;
+    const auto stopped = plugin_host::render (*plugin, host, 48000, blockSize);
+    host.playing = true;
+    const auto resumed = plugin_host::render (*plugin, host, 48000, blockSize);
+    plugin->setPlayHead (&transport);
+
+    EXPECT_EQ (stopped.getMagnitude (0, stopped.getNumSamples()), 0.0f);
+
+    for (int channel = 0; channel < 2; ++channel)
+    {
+        SCOPED_TRACE (channel);
+        for (int n = 0; n < 3 * 48000; ++n)
+        {
+            const auto sample = n < 2 * 48000 ? rolling.getSample (channel, n) : resumed.getSample (channel, n - 2 * 48000);
+            ASSERT_EQ (sample, expected.getSample (channel, n)) << "sample " << n;
+        }
+    }
+}
+
 TEST_F (Lv2HostedPlugin, BypassFromTheHostSilencesIt)
 {
     plugin->getBypassParameter()->setValueNotifyingHost (1.0f);
@@ -241,6 +296,65 @@ TEST_F (Lv2HostedPlugin, PresetPickedByNameReachesThePlugin)
         EXPECT_EQ (preset->getCurrentValueAsText(), name);
         const auto saved = lv2_state::processorBlock (lv2_state::save (*plugin));
         EXPECT_EQ (lv2_state::savedValue (saved, "preset"), index);
+    }
+}
+
+// Hosts list the presets of the bundle in their preset menus. Each sets "preset" and its beat and
+// leaves the tone and the level as the user set them; JUCE's "Default" leaves everything.
+TEST_F (Lv2HostedPlugin, PresetsFromTheHostsMenuSetThePresetAndItsBeatOnly)
+{
+    struct Case
+    {
+        const char* name;
+        float preset, beatHz;
+    };
+
+    const Case cases[] = {
+        { "Focus (Beta 20 Hz)", 0.0f, 20.0f },
+        { "Relaxation (Alpha 10 Hz)", 1.0f, 10.0f },
+        { "Meditation (Theta 6 Hz)", 2.0f, 6.0f },
+        { "Default", 1.0f, 7.5f },
+    };
+
+    // What the user set before picking a preset from the host's menu.
+    const std::pair<const char*, const char*> userSettings[] = {
+        { "preset", "Relaxation (Alpha 10 Hz)" },
+        { "baseFreq", "321" },
+        { "binauralFreq", "7.5" },
+        { "levelDb", "-12" },
+    };
+
+    juce::StringArray names;
+
+    for (int i = 0; i < plugin->getNumPrograms(); ++i)
+        names.add (plugin->getProgramName (i));
+
+    EXPECT_EQ (names.size(), 4) << names.joinIntoString (", ").toStdString();
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto program = names.indexOf (c.name);
+        ASSERT_GE (program, 0);
+
+        for (const auto& [id, value] : userSettings)
+        {
+            auto* parameter = plugin_host::findParameter (*plugin, id);
+            ASSERT_NE (parameter, nullptr);
+            parameter->setValueNotifyingHost (parameter->getValueForText (value));
+        }
+
+        render (blockSize);
+        plugin->setCurrentProgram (program);
+        const auto sound = listen();
+
+        const auto saved = lv2_state::processorBlock (lv2_state::save (*plugin));
+        EXPECT_EQ (lv2_state::savedValue (saved, "preset"), c.preset);
+        EXPECT_FLOAT_EQ (lv2_state::savedValue (saved, "binauralFreq"), c.beatHz);
+        EXPECT_FLOAT_EQ (lv2_state::savedValue (saved, "baseFreq"), 321.0f);
+        EXPECT_FLOAT_EQ (lv2_state::savedValue (saved, "levelDb"), -12.0f);
+        EXPECT_NEAR (sound.rightHz - sound.leftHz, c.beatHz, 0.001);
+        EXPECT_NEAR (sound.peak, 0.2512f, 0.0005f);
     }
 }
 } // namespace
