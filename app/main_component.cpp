@@ -88,7 +88,12 @@ void MainComponent::storeSettings()
 void MainComponent::launch (const LaunchOptions& options, std::optional<session::Session> sessionToPlay)
 {
     for (const auto& setting : options.settings)
+    {
         applySetting (setting);
+
+        if (sessionToPlay.has_value())
+            sessionToPlay->hold (setting.setting, setting.value);
+    }
 
     if (sessionToPlay.has_value())
         playSession (std::move (*sessionToPlay), options.session);

@@ -183,11 +183,8 @@ public:
         if (! summary)
             return fail();
 
-        if (! audioFile.overwriteTargetFileWithTemporary())
-            return fail ("cannot write " + options.output.getFullPathName());
-
-        if (options.plot != juce::File() && ! plotFile.overwriteTargetFileWithTemporary())
-            return fail ("cannot write the plot " + options.plot.getFullPathName());
+        if (! moveIntoPlace (audioFile, options.plot != juce::File() ? &plotFile : nullptr))
+            return fail();
 
         printSummary (out, options, *summary);
         return 0;
@@ -213,11 +210,12 @@ private:
 
     std::optional<RenderSummary> renderInto (const juce::File& file, juce::AudioPluginInstance& plugin, const RenderJob& job)
     {
-        auto writer = createWriter (options.format, file, options.sampleRate);
+        auto writeResult = juce::Result::ok();
+        auto writer = createWriter (options.format, file, options.sampleRate, writeResult);
 
         if (writer == nullptr)
         {
-            error = "cannot write " + options.output.getFullPathName();
+            error = "cannot write " + options.output.getFullPathName() + ": " + writeResult.getErrorMessage();
             return std::nullopt;
         }
 
@@ -230,18 +228,46 @@ private:
             { progress.update (done); },
             error);
         progress.finish();
-        writer.reset(); // completes the file
+        writer.reset(); // writes the last buffer and the header
 
-        if (summary && ! file.existsAsFile())
+        if (! summary)
         {
-            error = "cannot write " + options.output.getFullPathName();
+            error = options.output.getFullPathName() + ": " + error;
             return std::nullopt;
         }
 
-        if (! summary)
-            error = options.output.getFullPathName() + ": " + error;
+        if (writeResult.failed() || ! syncToDisk (file))
+        {
+            error = "cannot write " + options.output.getFullPathName() + ": "
+                    + (writeResult.failed() ? writeResult.getErrorMessage() : juce::String ("the disk did not take the data"));
+            return std::nullopt;
+        }
 
         return summary;
+    }
+
+    /** Renames the finished files over their targets, the plot first and the audio last: a
+        failure leaves neither in place.
+    */
+    bool moveIntoPlace (juce::TemporaryFile& audioFile, juce::TemporaryFile* plotFile)
+    {
+        if (plotFile != nullptr && ! (syncToDisk (plotFile->getFile()) && plotFile->overwriteTargetFileWithTemporary()))
+        {
+            error = "cannot write the plot " + options.plot.getFullPathName();
+            return false;
+        }
+
+        if (! audioFile.overwriteTargetFileWithTemporary())
+        {
+            if (plotFile != nullptr)
+                options.plot.deleteFile();
+
+            error = "cannot write " + options.output.getFullPathName();
+            return false;
+        }
+
+        syncToDisk (options.output.getParentDirectory()); // the renames themselves
+        return true;
     }
 
     int fail (const juce::String& message = {})

@@ -8,6 +8,7 @@
 
 #include <csignal>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -182,6 +183,26 @@ TEST (RenderSession, FixedSettingsEqualTheProcessorsOwnRender)
 
         EXPECT_EQ (differing, 0) << "channel " << channel;
     }
+}
+
+TEST (RenderSession, FixedSettingKeepsTheLengthOfASessionWithoutEnd)
+{
+    RenderFolder folder;
+    folder.writeText ("beats.kses", "0 beat 20\n2.5 beat 4\n");
+    const auto decoded = renderAndDecode (folder, { "--session", "beats.kses", "--set", "binauralFreq=7", "--format", "wav32f" }, "held.wav");
+    ASSERT_EQ (decoded.audio.getNumSamples(), (int) (2.5 * 48000));
+    EXPECT_NEAR (frequencyBetween (decoded, 1, 0.2, 2.4) - frequencyBetween (decoded, 0, 0.2, 2.4), 7.0, 0.01);
+}
+
+TEST (RenderSession, ASessionWithAByteOrderMarkAndWindowsLineEndsRenders)
+{
+    RenderFolder folder;
+    const std::string text = "\xEF\xBB\xBF"
+                             "0 beat 9\r\n1.5 end\r\n";
+    ASSERT_TRUE (folder.file ("bom.kses").replaceWithData (text.data(), text.size()));
+    const auto decoded = renderAndDecode (folder, { "--session", "bom.kses", "--format", "wav32f" }, "bom.wav");
+    ASSERT_EQ (decoded.audio.getNumSamples(), (int) (1.5 * 48000));
+    EXPECT_NEAR (frequencyBetween (decoded, 1, 0.2, 1.4) - frequencyBetween (decoded, 0, 0.2, 1.4), 9.0, 0.01);
 }
 
 //==============================================================================
@@ -365,6 +386,15 @@ TEST (RenderErrors, OneLineNamingTheProblemAnExitCodeAndNoFile)
     folder.writeText ("backwards.kses", "0 beat 20\n1:00 beat 10\n0:30 beat 6\n");
     folder.writeText ("empty.vst3", "not a module");
     folder.writeText ("noise.wav", "not audio");
+    folder.writeText ("huge.kses", "0 beat 20\n99999999999999999999 beat 10\n");
+    folder.writeText ("infinite.kses", "0 beat 20\n" + juce::String::repeatedString ("9", 400) + " beat 10\n");
+    folder.writeText ("long.kses", "0 beat 20\n1000:00:00 end\n");
+    folder.writeText ("empty.kses", "");
+    folder.writeText ("comments.kses", "# a session to come\n\n");
+    folder.writeText ("hex.kses", "0 beat 20\n0x14 beat 10\n");
+    folder.file ("folder.kses").createDirectory();
+    writeBackground (folder.file ("music.wav"), 44100.0, 2);
+    ASSERT_TRUE (folder.file ("music.wav").createSymbolicLink (folder.file ("link.wav"), false));
 
     struct Case
     {
@@ -398,11 +428,38 @@ TEST (RenderErrors, OneLineNamingTheProblemAnExitCodeAndNoFile)
         { { "--plot", "plot.jpg" }, "out.wav", "the picture is a PNG file", 2 },
         { {}, "", "no output file given", 2 },
         { { "a.wav" }, "b.wav", "more than one output file given: b.wav", 2 },
+        { { "--session", "huge.kses" }, "out.wav", "huge.kses:2: time 99999999999999999999 is past 24:00:00", 2 },
+        { { "--session", "infinite.kses" }, "out.wav", "infinite.kses:2: a line starts with a time", 2 },
+        { { "--session", "long.kses" }, "out.wav", "long.kses:2: time 1000:00:00 is past 24:00:00", 2 },
+        { { "--session", "empty.kses" }, "out.wav", "empty.kses: the session has no point in time", 2 },
+        { { "--session", "comments.kses" }, "out.wav", "comments.kses: the session has no point in time", 2 },
+        { { "--session", "hex.kses" }, "out.wav", "hex.kses:2: a line starts with a time (90, 1:30 or 1:05:00), not \"0x14\"", 2 },
+        { { "--session", "folder.kses" }, "out.wav", "folder.kses: cannot read the file", 1 },
+        { { "--session", "/proc/self/mem" }, "out.wav", "/proc/self/mem: cannot read the file", 1 },
+        { { "--seconds", "1.2.3" }, "out.wav", "--seconds 1.2.3: must be more than 0", 2 },
+        { { "--seconds", "5-3" }, "out.wav", "--seconds 5-3: must be more than 0", 2 },
+        { { "--seconds", "0x14" }, "out.wav", "--seconds 0x14: must be more than 0", 2 },
+        { { "--seconds", "86401" }, "out.wav", "--seconds 86401: must be more than 0 and at most 86400 (24:00:00)", 2 },
+        { { "--set", "levelDb=1e1" }, "out.wav", "levelDb=1e1 is not a number", 2 },
+        { { "--noise", "pi\x1bnk" }, "out.wav", "--noise pi\\x1Bnk: must be white, pink or brown", 2 },
+        { { "--background", "music.wav" }, "music.wav", "output music.wav is the background file", 2 },
+        { { "--background", "music.wav" }, "link.wav", "output link.wav is the background file", 2 },
+        { { "--plugin", "music.wav" }, "music.wav", "output music.wav is the plug-in module", 2 },
     };
 
     const auto filesBefore = folder.fileNames();
+    auto allCases = cases;
 
-    for (const auto& c : cases)
+    // Root reads any file whatever its permissions (CI runs as root).
+    if (::geteuid() != 0)
+    {
+        folder.writeText ("locked.kses", "0 beat 20\n1 end\n");
+        folder.file ("locked.kses").setReadOnly (true);
+        ::chmod (folder.file ("locked.kses").getFullPathName().toRawUTF8(), 0);
+        allCases.push_back ({ { "--session", "locked.kses" }, "out.wav", "locked.kses: cannot read the file", 1 });
+    }
+
+    for (const auto& c : allCases)
     {
         auto args = c.args;
         args.add ("--seconds");
@@ -424,8 +481,26 @@ TEST (RenderErrors, OneLineNamingTheProblemAnExitCodeAndNoFile)
         EXPECT_EQ (run.err.trimEnd().indexOfChar ('\n'), -1) << context << "\n"
                                                              << run.err;
         EXPECT_TRUE (run.out.isEmpty()) << context;
-        EXPECT_EQ (folder.fileNames(), filesBefore) << context;
+        auto names = folder.fileNames();
+        names.removeString ("locked.kses");
+        EXPECT_EQ (names, filesBefore) << context;
     }
+}
+
+TEST (RenderErrors, AWriteFailureAtTheEndExitsWithOneAndLeavesNoFile)
+{
+    // Under a file-size limit, with SIGXFSZ ignored, the writes past the limit fail: with one
+    // second of audio all in the output's buffer, the very last write fails.
+    RenderFolder folder;
+    const auto run = folder.run ({ "--seconds", "1", "--quiet", "out.wav" }, "ulimit -f 64; trap '' XFSZ; ");
+    EXPECT_EQ (run.exitCode, 1) << run.err;
+    EXPECT_TRUE (run.err.startsWith ("kestrova-render: cannot write " + folder.file ("out.wav").getFullPathName() + ": ")) << run.err;
+    EXPECT_EQ (run.err.trimEnd().indexOfChar ('\n'), -1) << run.err;
+    EXPECT_TRUE (run.out.isEmpty()) << run.out;
+    EXPECT_TRUE (folder.fileNames().isEmpty()) << folder.fileNames().joinIntoString (", ");
+
+    // The same render without the limit succeeds: the limit is what failed it.
+    EXPECT_EQ (folder.run ({ "--seconds", "1", "--quiet", "out.wav" }).exitCode, 0);
 }
 
 TEST (RenderErrors, HelpListsEveryOptionWithAnExample)
