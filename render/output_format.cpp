@@ -166,7 +166,11 @@ bool isSupportedRate (double sampleRate)
     return sampleRate == 44100.0 || sampleRate == 48000.0 || sampleRate == 96000.0;
 }
 
-std::unique_ptr<juce::AudioFormatWriter> createWriter (OutputFormat format, const juce::File& file, double sampleRate, juce::Result& writeResult)
+std::unique_ptr<juce::AudioFormatWriter> createWriter (OutputFormat format,
+                                                       const juce::File& file,
+                                                       double sampleRate,
+                                                       const juce::StringPairArray& metadata,
+                                                       juce::Result& writeResult)
 {
     auto stream = std::make_unique<CheckedFileStream> (file, writeResult);
 
@@ -192,7 +196,7 @@ std::unique_ptr<juce::AudioFormatWriter> createWriter (OutputFormat format, cons
     }
 
     std::unique_ptr<juce::AudioFormatWriter> writer (
-        audioFormat->createWriterFor (stream.get(), sampleRate, 2, infoOf (format).bitsPerSample, {}, quality));
+        audioFormat->createWriterFor (stream.get(), sampleRate, 2, infoOf (format).bitsPerSample, metadata, quality));
 
     if (writer != nullptr)
         stream.release(); // the writer owns the stream now

@@ -37,7 +37,11 @@ bool isSupportedRate (double sampleRate);
     to the file is checked, up to the last buffer and the header that the writer writes when it
     is deleted: writeResult holds the first failure once the writer is gone.
 */
-std::unique_ptr<juce::AudioFormatWriter> createWriter (OutputFormat, const juce::File&, double sampleRate, juce::Result& writeResult);
+std::unique_ptr<juce::AudioFormatWriter> createWriter (OutputFormat,
+                                                       const juce::File&,
+                                                       double sampleRate,
+                                                       const juce::StringPairArray& metadata,
+                                                       juce::Result& writeResult);
 
 /** Makes a closed file's data durable on its disk; false when the system reports a failure. */
 bool syncToDisk (const juce::File&);

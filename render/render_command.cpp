@@ -5,6 +5,7 @@
 #include "plugin_host.h"
 #include "render_options.h"
 #include "session_render.h"
+#include "tags.h"
 
 #include <csignal>
 #include <cstring>
@@ -211,7 +212,8 @@ private:
     std::optional<RenderSummary> renderInto (const juce::File& file, juce::AudioPluginInstance& plugin, const RenderJob& job)
     {
         auto writeResult = juce::Result::ok();
-        auto writer = createWriter (options.format, file, options.sampleRate, writeResult);
+        const auto tags = tagsFor (options);
+        auto writer = createWriter (options.format, file, options.sampleRate, writerMetadata (options.format, tags), writeResult);
 
         if (writer == nullptr)
         {
@@ -236,7 +238,9 @@ private:
             return std::nullopt;
         }
 
-        if (writeResult.failed() || ! syncToDisk (file))
+        const auto isFlac = options.format == OutputFormat::flac16 || options.format == OutputFormat::flac24;
+
+        if (writeResult.failed() || (isFlac && ! addFlacComments (file, tags)) || ! syncToDisk (file))
         {
             error = "cannot write " + options.output.getFullPathName() + ": "
                     + (writeResult.failed() ? writeResult.getErrorMessage() : juce::String ("the disk did not take the data"));

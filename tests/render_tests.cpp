@@ -6,7 +6,9 @@
 #include "processor_fixture.h"
 #include "render_fixture.h"
 
+#include <FLAC/metadata.h>
 #include <csignal>
+#include <map>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -250,6 +252,64 @@ TEST (RenderOutput, FormatsAndRates)
         EXPECT_NEAR (frequencyBetween (decoded, 0, 0.2, 1.4), 200.0, 0.05) << c.output;
         EXPECT_NEAR (frequencyBetween (decoded, 1, 0.2, 1.4), 220.0, 0.05) << c.output;
     }
+}
+
+/** The metadata a player shows: WAV INFO and Ogg Vorbis comments as JUCE reads them, FLAC's
+    Vorbis comments as libFLAC reads them, under the Vorbis names.
+*/
+std::map<juce::String, juce::String> tagsOf (const juce::File& file)
+{
+    std::map<juce::String, juce::String> tags;
+
+    if (file.hasFileExtension ("flac"))
+    {
+        FLAC__StreamMetadata* comments = nullptr;
+
+        if (FLAC__metadata_get_tags (file.getFullPathName().toRawUTF8(), &comments))
+        {
+            for (FLAC__uint32 i = 0; i < comments->data.vorbis_comment.num_comments; ++i)
+            {
+                const auto entry = juce::String::fromUTF8 ((const char*) comments->data.vorbis_comment.comments[i].entry);
+                tags[entry.upToFirstOccurrenceOf ("=", false, false)] = entry.fromFirstOccurrenceOf ("=", false, false);
+            }
+
+            FLAC__metadata_object_delete (comments);
+        }
+
+        return tags;
+    }
+
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    const std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+    const std::vector<std::pair<juce::String, juce::String>> names { { juce::WavAudioFormat::riffInfoTitle, "TITLE" }, { juce::WavAudioFormat::riffInfoComment2, "COMMENT" }, { juce::WavAudioFormat::riffInfoSoftware, "ENCODER" }, { juce::OggVorbisAudioFormat::id3title, "TITLE" }, { juce::OggVorbisAudioFormat::id3comment, "COMMENT" }, { juce::OggVorbisAudioFormat::encoderName, "ENCODER" } };
+
+    for (const auto& [key, name] : names)
+        if (reader != nullptr && reader->metadataValues.containsKey (key))
+            tags[name] = reader->metadataValues[key];
+
+    return tags;
+}
+
+TEST (RenderOutput, FilesNameTheirSessionAndSettingsInTheirMetadata)
+{
+    RenderFolder folder;
+    folder.writeText ("evening calm.kses", "0 beat 20\n1 theta\n1.5 end\n");
+
+    for (const auto* output : { "tagged.wav", "tagged.flac", "tagged.ogg" })
+    {
+        const auto run = folder.run ({ "--session", "evening calm.kses", "--noise", "pink", "--noise-db", "-38", "--fade-out", "0.5", "--quiet", output });
+        ASSERT_EQ (run.exitCode, 0) << run.err;
+
+        auto tags = tagsOf (folder.file (output));
+        EXPECT_EQ (tags["TITLE"], "Kestrova: evening calm") << output;
+        EXPECT_TRUE (tags["COMMENT"].startsWith ("session evening calm.kses, 0:01.5; pink noise at -38 dB; fades 0 s in, 0.5 s out;")) << output << ": " << tags["COMMENT"];
+        EXPECT_TRUE (tags["ENCODER"].startsWith ("kestrova-render (Kestrova ")) << output;
+    }
+
+    const auto fixed = folder.run ({ "--set", "binauralFreq=7.5", "--set", "levelDb=-18", "--seconds", "1", "--quiet", "fixed.flac" });
+    ASSERT_EQ (fixed.exitCode, 0) << fixed.err;
+    EXPECT_EQ (tagsOf (folder.file ("fixed.flac"))["TITLE"], "Kestrova: beat 7.5 Hz, tone 200 Hz, level -18 dB");
 }
 
 TEST (RenderOutput, SummaryNamesTheFileAndItsMeasurements)
