@@ -14,6 +14,8 @@ packages=(
     fonts-liberation fonts-dejavu-core
     lilv-utils serdi sordi
     libebur128-dev
+    # The renderer's benchmark runs sox's synth beside it on the same machine.
+    sox
     jackd2 jack-capture libjack-jackd2-dev
     # The install test validates the desktop entry and the AppStream metainfo and reads the manual pages.
     desktop-file-utils appstream man-db
