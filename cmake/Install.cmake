@@ -13,10 +13,12 @@ install (FILES packaging/${KESTROVA_APP_ID}.desktop DESTINATION share/applicatio
 configure_file (packaging/${KESTROVA_APP_ID}.metainfo.xml.in ${KESTROVA_APP_ID}.metainfo.xml @ONLY)
 install (FILES ${CMAKE_BINARY_DIR}/${KESTROVA_APP_ID}.metainfo.xml DESTINATION share/metainfo)
 
+# The PNG sizes are those scripts/render-icons.sh renders.
 install (FILES packaging/icons/kestrova.svg DESTINATION share/icons/hicolor/scalable/apps)
-foreach (size 16 32 48 64 128 256)
-    install (FILES packaging/icons/kestrova-${size}.png
-        DESTINATION share/icons/hicolor/${size}x${size}/apps RENAME kestrova.png)
+file (GLOB kestrova_icons packaging/icons/kestrova-*.png)
+foreach (icon ${kestrova_icons})
+    string (REGEX REPLACE ".*kestrova-([0-9]+)\\.png$" "\\1" size "${icon}")
+    install (FILES ${icon} DESTINATION share/icons/hicolor/${size}x${size}/apps RENAME kestrova.png)
 endforeach()
 
 foreach (command kestrova-render kestrova-app)

@@ -95,14 +95,4 @@ juce::File resolveSession (const juce::String& argument, const juce::File& worki
 
     return asGiven;
 }
-
-juce::String describeSessionFolders (const Context& context)
-{
-    juce::StringArray paths;
-
-    for (const auto& folder : sessionFolders (context))
-        paths.add (folder.getFullPathName());
-
-    return paths.joinIntoString (", ");
-}
 } // namespace locations
