@@ -238,16 +238,30 @@ private:
             return std::nullopt;
         }
 
-        const auto isFlac = options.format == OutputFormat::flac16 || options.format == OutputFormat::flac24;
-
-        if (writeResult.failed() || (isFlac && ! addFlacComments (file, tags)) || ! syncToDisk (file))
+        if (const auto problem = completionProblem (file, writeResult, tags); problem.isNotEmpty())
         {
-            error = "cannot write " + options.output.getFullPathName() + ": "
-                    + (writeResult.failed() ? writeResult.getErrorMessage() : juce::String ("the disk did not take the data"));
+            error = "cannot write " + options.output.getFullPathName() + ": " + problem;
             return std::nullopt;
         }
 
         return summary;
+    }
+
+    /** Why the written file is not complete and on the disk, or empty. */
+    juce::String completionProblem (const juce::File& file, const juce::Result& writeResult, const Tags& tags) const
+    {
+        const auto isFlac = options.format == OutputFormat::flac16 || options.format == OutputFormat::flac24;
+
+        if (writeResult.failed())
+            return writeResult.getErrorMessage();
+
+        if (isFlac && ! addFlacComments (file, tags))
+            return "its tags could not be added";
+
+        if (! syncToDisk (file))
+            return "the disk did not take the data";
+
+        return {};
     }
 
     /** Renames the finished files over their targets, the plot first and the audio last: a
