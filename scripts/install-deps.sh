@@ -17,6 +17,8 @@ packages=(
     # The renderer's benchmark runs sox's synth beside it on the same machine.
     sox
     jackd2 jack-capture libjack-jackd2-dev
+    # The app's tests press keys and click in its window.
+    xdotool
     # The install test validates the desktop entry and the AppStream metainfo and reads the manual pages.
     desktop-file-utils appstream man-db
 )
