@@ -35,8 +35,8 @@ public:
         {
             auto read = session::parseFile (options.session.getFullPathName().toStdString());
 
-            if (! read)
-                return quitWith (1, std::cerr, "kestrova-app: " + read.error);
+            if (! read) // as kestrova-render: 1 for a file that cannot be read, 2 for a mistake in it
+                return quitWith (read.unreadable ? 1 : 2, std::cerr, "kestrova-app: " + read.error);
 
             sessionToPlay = std::move (read.session);
         }

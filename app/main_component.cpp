@@ -123,7 +123,7 @@ void MainComponent::launch (const LaunchOptions& options, std::optional<session:
         applySetting (setting);
 
         if (sessionToPlay.has_value())
-            sessionToPlay->fix (setting.setting, setting.value);
+            sessionToPlay->hold (setting.setting, setting.value);
     }
 
     if (options.noiseColour.has_value() || options.noiseDb.has_value())

@@ -1,36 +1,92 @@
-// Renders a session that glides beat, tone and level for an hour (by default) at 48 kHz into a
-// 24-bit WAV file through the built Kestrova.vst3, as kestrova-render does, and reports the CPU
-// time (user + system, all threads) per hour of audio.
+// The renderer beside sox, in one run on the same machine: kestrova-render renders a session that
+// glides beat, tone and level over a pink noise bed, with the loudness summary, into a 24-bit,
+// 48 kHz WAV file through the built Kestrova.vst3; sox's synth writes two plain sines of the same
+// length into the same format. The two take turns, round after round, so both see the same load.
+// Prints the wall and CPU time (user + system, all threads) of each, their medians and how many
+// times faster the renderer is.
 //
-//   kestrova_render_bench [--minutes N] [--plugin Kestrova.vst3] [--keep FILE.wav]
+//   kestrova_render_bench [--minutes N] [--rounds R] [--plugin Kestrova.vst3]
 
 #include "render_command.h"
 #include "session.h"
 
 #include <juce_events/juce_events.h>
 
+#include <algorithm>
 #include <iostream>
 #include <sstream>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace
 {
-double cpuSeconds (const timeval& user, const timeval& system)
-{
-    return (double) user.tv_sec + (double) system.tv_sec + ((double) user.tv_usec + (double) system.tv_usec) / 1.0e6;
-}
+double secondsOf (const timeval& time) { return (double) time.tv_sec + (double) time.tv_usec / 1.0e6; }
 
-struct Usage
+struct Timing
 {
-    double user, system;
+    double wall = 0.0, cpu = 0.0;
 };
 
-Usage usageNow()
+double cpuOfThisProcess()
 {
     rusage usage {};
     getrusage (RUSAGE_SELF, &usage);
-    return { cpuSeconds (usage.ru_utime, {}), cpuSeconds ({}, usage.ru_stime) };
+    return secondsOf (usage.ru_utime) + secondsOf (usage.ru_stime);
 }
+
+double now() { return juce::Time::getMillisecondCounterHiRes() / 1000.0; }
+
+/** Runs a command as a child process; its wall and CPU time, or empty when it failed. */
+std::optional<Timing> timeCommand (const std::vector<std::string>& command)
+{
+    std::vector<char*> argv;
+
+    for (const auto& arg : command)
+        argv.push_back (const_cast<char*> (arg.c_str()));
+
+    argv.push_back (nullptr);
+    const auto started = now();
+    const auto pid = ::fork();
+
+    if (pid == 0)
+    {
+        ::execvp (argv[0], argv.data());
+        ::_exit (127);
+    }
+
+    int status = 0;
+    rusage usage {};
+
+    if (pid < 0 || ::wait4 (pid, &status, 0, &usage) != pid || ! WIFEXITED (status) || WEXITSTATUS (status) != 0)
+        return std::nullopt;
+
+    return Timing { now() - started, secondsOf (usage.ru_utime) + secondsOf (usage.ru_stime) };
+}
+
+/** Renders in this process, as kestrova-render does; its wall and CPU time, or empty when it failed. */
+std::optional<Timing> timeRender (const juce::StringArray& args)
+{
+    std::ostringstream summary, errors;
+    const auto cpuBefore = cpuOfThisProcess();
+    const auto started = now();
+
+    if (render::runRenderCommand (args, summary, errors) != 0)
+    {
+        std::cerr << errors.str();
+        return std::nullopt;
+    }
+
+    return Timing { now() - started, cpuOfThisProcess() - cpuBefore };
+}
+
+double median (std::vector<double> values)
+{
+    std::sort (values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+juce::String format (double seconds) { return juce::String (seconds, 2) + " s"; }
 } // namespace
 
 int main (int argc, char* argv[])
@@ -46,35 +102,58 @@ int main (int argc, char* argv[])
         return index >= 0 && index + 1 < args.size() ? args[index + 1] : fallback;
     };
 
-    const auto minutes = valueOf ("--minutes", "60").getDoubleValue();
+    const auto minutes = valueOf ("--minutes", "20").getDoubleValue();
+    const auto rounds = std::max (1, valueOf ("--rounds", "3").getIntValue());
     const auto module = valueOf ("--plugin", KESTROVA_VST3_PATH);
+    const auto seconds = minutes * 60.0;
+
     const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("kestrova-render-bench", "");
     folder.createDirectory();
-    const auto output = valueOf ("--keep", folder.getChildFile ("hour.wav").getFullPathName());
-
     const auto session = folder.getChildFile ("glide.kses");
-    session.replaceWithText ("0:00 beat 20 tone 200 level -20\n" + session::formatTime (minutes * 60.0) + " beat 2 tone 150 level -30\n");
+    session.replaceWithText ("0:00 beat 20 tone 200 level -20\n" + session::formatTime (seconds) + " beat 2 tone 150 level -30\n");
+    const auto renderOutput = folder.getChildFile ("session.wav").getFullPathName();
+    const auto soxOutput = folder.getChildFile ("sines.wav").getFullPathName().toStdString();
+
+    const juce::StringArray renderArgs { "--plugin", module, "--session", session.getFullPathName(), "--noise", "pink", "--sample-rate", "48000", "--format", "wav24", "--quiet", renderOutput };
+    const std::vector<std::string> soxCommand { "sox", "-n", "-r", "48000", "-c", "2", "-b", "24", soxOutput, "synth", std::to_string (seconds), "sine", "200", "sine", "220" };
 
     juce::ScopedJuceInitialiser_GUI juce;
-    std::ostringstream summary, errors;
-    const auto before = usageNow();
-    const auto started = juce::Time::getMillisecondCounterHiRes();
+    std::vector<double> renderWall, renderCpu, soxWall, soxCpu;
 
-    const auto status = render::runRenderCommand ({ "--plugin", module, "--session", session.getFullPathName(), "--sample-rate", "48000", "--format", "wav24", "--quiet", output }, summary, errors);
+    std::cout << "kestrova-render (glides, pink noise, loudness) against sox synth (two sines), " << minutes << " min of 24-bit 48 kHz stereo WAV, "
+              << rounds << " rounds, " << juce::SystemStats::getNumCpus() << " CPUs\n";
 
-    const auto wall = (juce::Time::getMillisecondCounterHiRes() - started) / 1000.0;
-    const auto after = usageNow();
-    folder.deleteRecursively();
-
-    if (status != 0)
+    for (int round = 0; round < rounds; ++round)
     {
-        std::cerr << errors.str();
-        return status;
+        // Alternate which goes first, so that neither always meets a warmer page cache.
+        std::optional<Timing> renderTiming, soxTiming;
+
+        if (round % 2 == 0)
+            renderTiming = timeRender (renderArgs), soxTiming = timeCommand (soxCommand);
+        else
+            soxTiming = timeCommand (soxCommand), renderTiming = timeRender (renderArgs);
+
+        juce::File (renderOutput).deleteFile();
+        juce::File (soxOutput).deleteFile();
+
+        if (! renderTiming || ! soxTiming)
+        {
+            std::cerr << (renderTiming ? "sox failed (is it installed?)\n" : "the render failed\n");
+            folder.deleteRecursively();
+            return 1;
+        }
+
+        renderWall.push_back (renderTiming->wall);
+        renderCpu.push_back (renderTiming->cpu);
+        soxWall.push_back (soxTiming->wall);
+        soxCpu.push_back (soxTiming->cpu);
+        std::cout << "round " << round + 1 << ": kestrova-render " << format (renderTiming->wall) << " wall, " << format (renderTiming->cpu) << " CPU; sox "
+                  << format (soxTiming->wall) << " wall, " << format (soxTiming->cpu) << " CPU; " << juce::String (soxTiming->wall / renderTiming->wall, 1) << "x\n";
     }
 
-    const auto user = after.user - before.user, system = after.system - before.system;
-    const auto hours = minutes / 60.0;
-    std::cout << summary.str() << "rendered " << minutes << " min in " << juce::String (wall, 2) << " s wall (" << juce::roundToInt (minutes * 60.0 / wall) << "x real time)\n"
-              << "CPU: " << juce::String (user, 2) << " s user + " << juce::String (system, 2) << " s system = " << juce::String ((user + system) / hours, 2) << " s per hour of audio (goal 3 s)\n";
+    folder.deleteRecursively();
+    std::cout << "median: kestrova-render " << format (median (renderWall)) << " wall, " << format (median (renderCpu)) << " CPU; sox " << format (median (soxWall))
+              << " wall, " << format (median (soxCpu)) << " CPU; kestrova-render is " << juce::String (median (soxWall) / median (renderWall), 1)
+              << "x faster in wall time (goal 5x), " << juce::String (median (soxCpu) / median (renderCpu), 1) << "x in CPU time\n";
     return 0;
 }

@@ -26,7 +26,8 @@ add_library (KestrovaRender STATIC
     render/plot.cpp
     render/render_command.cpp
     render/render_options.cpp
-    render/session_render.cpp)
+    render/session_render.cpp
+    render/tags.cpp)
 target_include_directories (KestrovaRender PUBLIC render)
 target_link_libraries (KestrovaRender
     PUBLIC KestrovaSession KestrovaSessionDriver KestrovaNoiseAndFades KestrovaHosting

@@ -17,14 +17,31 @@ constexpr double brownCornerHz = 20.0;
 
 // White noise is uniform in [-1, 1): its variance is 1/3.
 constexpr double whiteVariance = 1.0 / 3.0;
+
+/** The next pink sample for a white one, through the filter's state (six poles and the delayed
+    direct path).
+*/
+inline double pinkNoise (double (&state)[7], double white)
+{
+    auto sum = state[6] + white * pinkDirect;
+
+    for (int i = 0; i < 6; ++i)
+    {
+        state[i] = pinkPoles[i] * state[i] + white * pinkInputs[i];
+        sum += state[i];
+    }
+
+    state[6] = white * pinkDelayed;
+    return sum;
+}
 } // namespace
 
 NoiseBed::NoiseBed (NoiseColour noiseColour, double sampleRate, double levelDb, juce::uint32 seed)
     : colour (noiseColour),
       brownLeak (std::exp (-juce::MathConstants<double>::twoPi * brownCornerHz / sampleRate))
 {
-    channels[0].random.setSeed ((juce::int64) seed * 2 + 1);
-    channels[1].random.setSeed ((juce::int64) seed * 2 + 2);
+    channels[0].white.seed = (juce::uint64) seed * 2 + 1;
+    channels[1].white.seed = (juce::uint64) seed * 2 + 2;
     gain = juce::Decibels::decibelsToGain (levelDb, -200.0) / unscaledRms();
 }
 
@@ -64,48 +81,40 @@ double NoiseBed::unscaledRms() const
     return std::sqrt (whiteVariance * energy);
 }
 
-double NoiseBed::nextSample (Channel& channel) const
+// Both channels in one loop, on local copies of their state: the two filters' chains of
+// dependent steps then run side by side in registers.
+template <typename Colouring>
+void NoiseBed::addColoured (juce::AudioBuffer<float>& buffer, int numSamples, Colouring colouring)
 {
-    const auto white = (double) channel.random.nextFloat() * 2.0 - 1.0;
+    auto* left = buffer.getWritePointer (0);
+    auto* right = buffer.getWritePointer (1);
+    auto leftState = channels[0], rightState = channels[1];
 
-    switch (colour)
+    for (int i = 0; i < numSamples; ++i)
     {
-        case NoiseColour::pink:
-        {
-            auto& state = channel.pink;
-            auto sum = state[6] + white * pinkDirect;
-
-            for (int i = 0; i < 6; ++i)
-            {
-                state[i] = pinkPoles[i] * state[i] + white * pinkInputs[i];
-                sum += state[i];
-            }
-
-            state[6] = white * pinkDelayed;
-            return sum;
-        }
-        case NoiseColour::brown:
-            channel.brown = brownLeak * channel.brown + white;
-            return channel.brown;
-        case NoiseColour::white:
-        case NoiseColour::none:
-            break;
+        left[i] += (float) (colouring (leftState, leftState.white.next()) * gain);
+        right[i] += (float) (colouring (rightState, rightState.white.next()) * gain);
     }
 
-    return white;
+    channels[0] = leftState;
+    channels[1] = rightState;
 }
 
 void NoiseBed::addTo (juce::AudioBuffer<float>& buffer, int numSamples)
 {
-    if (colour == NoiseColour::none)
-        return;
-
-    for (int channel = 0; channel < 2; ++channel)
+    switch (colour)
     {
-        auto* data = buffer.getWritePointer (channel);
-
-        for (int i = 0; i < numSamples; ++i)
-            data[i] += (float) (nextSample (channels[channel]) * gain);
+        case NoiseColour::white:
+            return addColoured (buffer, numSamples, [] (Channel&, double white)
+                                { return white; });
+        case NoiseColour::pink:
+            return addColoured (buffer, numSamples, [] (Channel& state, double white)
+                                { return pinkNoise (state.pink, white); });
+        case NoiseColour::brown:
+            return addColoured (buffer, numSamples, [leak = brownLeak] (Channel& state, double white)
+                                { return state.brown = leak * state.brown + white; });
+        case NoiseColour::none:
+            break;
     }
 }
 } // namespace noise_and_fades

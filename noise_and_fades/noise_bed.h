@@ -28,14 +28,34 @@ public:
     void addTo (juce::AudioBuffer<float>&, int numSamples);
 
 private:
+    /** Uniform white noise in [-1, 1): JUCE's Random (the same numbers for the same seed),
+        inlined into the noise loops.
+    */
+    struct WhiteNoise
+    {
+        juce::uint64 seed;
+
+        double next() noexcept
+        {
+            seed = (seed * 0x5deece66dULL + 11) & 0xffffffffffffULL;
+            const auto uniform = (float) (juce::uint32) (int) (seed >> 16) / ((float) std::numeric_limits<juce::uint32>::max() + 1.0f);
+            return (double) (uniform == 1.0f ? 1.0f - std::numeric_limits<float>::epsilon() : uniform) * 2.0 - 1.0;
+        }
+    };
+
     struct Channel
     {
-        juce::Random random;
+        WhiteNoise white;
         double pink[7] {};
         double brown = 0.0;
     };
 
-    double nextSample (Channel&) const;
+    /** Adds numSamples of noise to both channels, each the next white sample through a colouring
+        filter.
+    */
+    template <typename Colouring>
+    void addColoured (juce::AudioBuffer<float>&, int numSamples, Colouring);
+
     double unscaledRms() const;
 
     NoiseColour colour;

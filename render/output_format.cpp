@@ -1,5 +1,10 @@
 #include "output_format.h"
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace render
 {
 namespace
@@ -31,6 +36,96 @@ const FormatInfo& infoOf (OutputFormat format)
     jassertfalse;
     return formats[0];
 }
+
+/** A new file's buffered output stream that keeps its first failure: JUCE's audio writers write
+    their last buffer and the header from their destructors and ignore the result there, and
+    JUCE's file stream takes a short write (a full disk, a file-size limit) for a whole one.
+*/
+class CheckedFileStream : public juce::OutputStream
+{
+public:
+    CheckedFileStream (const juce::File& file, juce::Result& writeResult)
+        : descriptor (::open (file.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644)),
+          result (writeResult)
+    {
+        buffer.reserve (bufferSize);
+        result = descriptor >= 0 ? juce::Result::ok() : failure();
+    }
+
+    ~CheckedFileStream() override
+    {
+        if (descriptor < 0)
+            return;
+
+        flush();
+
+        if (::close (descriptor) != 0 && result.wasOk())
+            result = failure();
+    }
+
+    bool failedToOpen() const { return descriptor < 0; }
+
+    void flush() override
+    {
+        writeOut (buffer.data(), buffer.size());
+        buffer.clear();
+    }
+
+    juce::int64 getPosition() override { return position; }
+
+    bool setPosition (juce::int64 newPosition) override
+    {
+        flush();
+
+        if (result.wasOk() && ::lseek (descriptor, (off_t) newPosition, SEEK_SET) < 0)
+            result = failure();
+
+        position = newPosition;
+        return result.wasOk();
+    }
+
+    bool write (const void* data, size_t numBytes) override
+    {
+        if (buffer.size() + numBytes > bufferSize)
+            flush();
+
+        if (numBytes > bufferSize)
+            writeOut (data, numBytes);
+        else
+            buffer.insert (buffer.end(), static_cast<const char*> (data), static_cast<const char*> (data) + numBytes);
+
+        position += (juce::int64) numBytes;
+        return result.wasOk();
+    }
+
+private:
+    void writeOut (const void* data, size_t numBytes)
+    {
+        for (auto* next = static_cast<const char*> (data); numBytes > 0 && result.wasOk();)
+        {
+            const auto written = ::write (descriptor, next, numBytes);
+
+            if (written < 0 && errno != EINTR)
+                result = failure();
+            else if (written == 0)
+                result = juce::Result::fail ("the file takes no more data");
+
+            if (written > 0)
+            {
+                next += written;
+                numBytes -= (size_t) written;
+            }
+        }
+    }
+
+    static juce::Result failure() { return juce::Result::fail (std::strerror (errno)); }
+
+    static constexpr size_t bufferSize = 1 << 20; // an hour of 24-bit audio is a gigabyte
+    int descriptor;
+    juce::Result& result;
+    std::vector<char> buffer;
+    juce::int64 position = 0;
+};
 
 // JUCE's quality options: FLAC's compression levels 0-8, Vorbis's bit rates from 64 kbps.
 constexpr int flacCompressionIndex = 5;
@@ -71,12 +166,15 @@ bool isSupportedRate (double sampleRate)
     return sampleRate == 44100.0 || sampleRate == 48000.0 || sampleRate == 96000.0;
 }
 
-std::unique_ptr<juce::AudioFormatWriter> createWriter (OutputFormat format, const juce::File& file, double sampleRate)
+std::unique_ptr<juce::AudioFormatWriter> createWriter (OutputFormat format,
+                                                       const juce::File& file,
+                                                       double sampleRate,
+                                                       const juce::StringPairArray& metadata,
+                                                       juce::Result& writeResult)
 {
-    // A large buffer: an hour of 24-bit audio is a gigabyte, written in few calls.
-    std::unique_ptr<juce::OutputStream> stream = file.createOutputStream (1 << 20);
+    auto stream = std::make_unique<CheckedFileStream> (file, writeResult);
 
-    if (stream == nullptr)
+    if (stream->failedToOpen())
         return nullptr;
 
     std::unique_ptr<juce::AudioFormat> audioFormat;
@@ -98,11 +196,22 @@ std::unique_ptr<juce::AudioFormatWriter> createWriter (OutputFormat format, cons
     }
 
     std::unique_ptr<juce::AudioFormatWriter> writer (
-        audioFormat->createWriterFor (stream.get(), sampleRate, 2, infoOf (format).bitsPerSample, {}, quality));
+        audioFormat->createWriterFor (stream.get(), sampleRate, 2, infoOf (format).bitsPerSample, metadata, quality));
 
     if (writer != nullptr)
         stream.release(); // the writer owns the stream now
 
     return writer;
+}
+
+bool syncToDisk (const juce::File& file)
+{
+    const auto descriptor = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC);
+
+    if (descriptor < 0)
+        return false;
+
+    const auto synced = ::fsync (descriptor) == 0;
+    return ::close (descriptor) == 0 && synced;
 }
 } // namespace render

@@ -33,6 +33,16 @@ juce::String describe (OutputFormat);
 /** The sample rates the renderer writes: 44100, 48000 and 96000 Hz. */
 bool isSupportedRate (double sampleRate);
 
-/** A stereo writer of the format onto a file's stream, or null when it cannot be created. */
-std::unique_ptr<juce::AudioFormatWriter> createWriter (OutputFormat, const juce::File&, double sampleRate);
+/** A stereo writer of the format onto a new file, or null when it cannot be created. Every write
+    to the file is checked, up to the last buffer and the header that the writer writes when it
+    is deleted: writeResult holds the first failure once the writer is gone.
+*/
+std::unique_ptr<juce::AudioFormatWriter> createWriter (OutputFormat,
+                                                       const juce::File&,
+                                                       double sampleRate,
+                                                       const juce::StringPairArray& metadata,
+                                                       juce::Result& writeResult);
+
+/** Makes a closed file's data durable on its disk; false when the system reports a failure. */
+bool syncToDisk (const juce::File&);
 } // namespace render

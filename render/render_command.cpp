@@ -5,6 +5,7 @@
 #include "plugin_host.h"
 #include "render_options.h"
 #include "session_render.h"
+#include "tags.h"
 
 #include <csignal>
 #include <cstring>
@@ -183,11 +184,8 @@ public:
         if (! summary)
             return fail();
 
-        if (! audioFile.overwriteTargetFileWithTemporary())
-            return fail ("cannot write " + options.output.getFullPathName());
-
-        if (options.plot != juce::File() && ! plotFile.overwriteTargetFileWithTemporary())
-            return fail ("cannot write the plot " + options.plot.getFullPathName());
+        if (! moveIntoPlace (audioFile, options.plot != juce::File() ? &plotFile : nullptr))
+            return fail();
 
         printSummary (out, options, *summary);
         return 0;
@@ -213,11 +211,13 @@ private:
 
     std::optional<RenderSummary> renderInto (const juce::File& file, juce::AudioPluginInstance& plugin, const RenderJob& job)
     {
-        auto writer = createWriter (options.format, file, options.sampleRate);
+        auto writeResult = juce::Result::ok();
+        const auto tags = tagsFor (options);
+        auto writer = createWriter (options.format, file, options.sampleRate, writerMetadata (options.format, tags), writeResult);
 
         if (writer == nullptr)
         {
-            error = "cannot write " + options.output.getFullPathName();
+            error = "cannot write " + options.output.getFullPathName() + ": " + writeResult.getErrorMessage();
             return std::nullopt;
         }
 
@@ -230,18 +230,62 @@ private:
             { progress.update (done); },
             error);
         progress.finish();
-        writer.reset(); // completes the file
+        writer.reset(); // writes the last buffer and the header
 
-        if (summary && ! file.existsAsFile())
+        if (! summary)
         {
-            error = "cannot write " + options.output.getFullPathName();
+            error = options.output.getFullPathName() + ": " + error;
             return std::nullopt;
         }
 
-        if (! summary)
-            error = options.output.getFullPathName() + ": " + error;
+        if (const auto problem = completionProblem (file, writeResult, tags); problem.isNotEmpty())
+        {
+            error = "cannot write " + options.output.getFullPathName() + ": " + problem;
+            return std::nullopt;
+        }
 
         return summary;
+    }
+
+    /** Why the written file is not complete and on the disk, or empty. */
+    juce::String completionProblem (const juce::File& file, const juce::Result& writeResult, const Tags& tags) const
+    {
+        const auto isFlac = options.format == OutputFormat::flac16 || options.format == OutputFormat::flac24;
+
+        if (writeResult.failed())
+            return writeResult.getErrorMessage();
+
+        if (isFlac && ! addFlacComments (file, tags))
+            return "its tags could not be added";
+
+        if (! syncToDisk (file))
+            return "the disk did not take the data";
+
+        return {};
+    }
+
+    /** Renames the finished files over their targets, the plot first and the audio last: a
+        failure leaves neither in place.
+    */
+    bool moveIntoPlace (juce::TemporaryFile& audioFile, juce::TemporaryFile* plotFile)
+    {
+        if (plotFile != nullptr && ! (syncToDisk (plotFile->getFile()) && plotFile->overwriteTargetFileWithTemporary()))
+        {
+            error = "cannot write the plot " + options.plot.getFullPathName();
+            return false;
+        }
+
+        if (! audioFile.overwriteTargetFileWithTemporary())
+        {
+            if (plotFile != nullptr)
+                options.plot.deleteFile();
+
+            error = "cannot write " + options.output.getFullPathName();
+            return false;
+        }
+
+        syncToDisk (options.output.getParentDirectory()); // the renames themselves
+        return true;
     }
 
     int fail (const juce::String& message = {})

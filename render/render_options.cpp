@@ -2,11 +2,19 @@
 
 #include "locations.h"
 
+#include <sys/stat.h>
+
 namespace render
 {
 namespace
 {
 using Outcome = CommandLine::Outcome;
+
+/** A user's text as messages quote it: control characters and broken bytes escaped, cut short. */
+juce::String shown (const juce::String& text)
+{
+    return session::printable (text.toStdString());
+}
 
 /** Reads the arguments one by one; the first problem found ends the reading. */
 class ArgumentReader
@@ -36,14 +44,12 @@ public:
         if (! text)
             return std::nullopt;
 
-        const auto trimmed = text->trim();
-        const auto isNumber = trimmed.isNotEmpty() && trimmed.containsOnly ("0123456789.-+eE") && std::isfinite (trimmed.getDoubleValue());
-        const auto value = trimmed.getDoubleValue();
+        const auto value = session::parseNumber (text->toStdString());
 
-        if (isNumber && value >= minimum && value <= maximum)
+        if (value && *value >= minimum && *value <= maximum)
             return value;
 
-        fail (option + " " + *text + ": must be " + rangeText);
+        fail (option + " " + shown (*text) + ": must be " + rangeText);
         return std::nullopt;
     }
 
@@ -93,7 +99,8 @@ std::optional<NoiseColour> noiseNamed (const juce::String& name)
     return std::nullopt;
 }
 
-constexpr double maximumSeconds = 24.0 * 3600.0;
+const auto maximumSeconds = session::longestSeconds;
+const auto maximumSecondsText = juce::String (maximumSeconds, 0) + " (" + juce::String (session::formatTime (maximumSeconds)) + ")";
 
 /** What the options give that is settled only once all are read. */
 struct Pending
@@ -139,7 +146,7 @@ void readFixedSetting (ArgumentReader& reader, const juce::String& option, Pendi
         return;
 
     if (! text->contains ("="))
-        return reader.fail (option + " " + *text + ": must be id=value, for example --set binauralFreq=6");
+        return reader.fail (option + " " + shown (*text) + ": must be id=value, for example --set binauralFreq=6");
 
     std::string error;
     const auto setting = session::parseParameter (text->upToFirstOccurrenceOf ("=", false, false).toStdString(),
@@ -165,7 +172,7 @@ void readSession (ArgumentReader& reader, const juce::String& option)
     if (parsed)
         options.session = *parsed.session;
     else
-        reader.fail (parsed.error, file->existsAsFile() ? Outcome::usageError : Outcome::fileError);
+        reader.fail (parsed.error, parsed.unreadable ? Outcome::fileError : Outcome::usageError);
 }
 
 void readFormat (ArgumentReader& reader, const juce::String& option, Pending& pending)
@@ -175,7 +182,7 @@ void readFormat (ArgumentReader& reader, const juce::String& option, Pending& pe
         pending.format = formatNamed (*name);
 
         if (! pending.format)
-            reader.fail (option + " " + *name + ": must be wav16, wav24, wav32f, flac16, flac24 or ogg");
+            reader.fail (option + " " + shown (*name) + ": must be wav16, wav24, wav32f, flac16, flac24 or ogg");
     }
 }
 
@@ -187,7 +194,7 @@ void readNoise (ArgumentReader& reader, const juce::String& option)
         setIf (reader.result.options.noise, colour);
 
         if (! colour)
-            reader.fail (option + " " + *name + ": must be white, pink or brown");
+            reader.fail (option + " " + shown (*name) + ": must be white, pink or brown");
     }
 }
 
@@ -197,7 +204,7 @@ bool readOption (ArgumentReader& reader, const juce::String& arg, Pending& pendi
     auto& options = reader.result.options;
 
     if (arg == "--seconds")
-        setIf (pending.seconds, reader.number (arg, 0.001, maximumSeconds, "more than 0 and at most 86400 (24 hours)"));
+        setIf (pending.seconds, reader.number (arg, 0.001, maximumSeconds, "more than 0 and at most " + maximumSecondsText));
     else if (arg == "--sample-rate")
         readSampleRate (reader, arg);
     else if (arg == "--block-size")
@@ -211,9 +218,9 @@ bool readOption (ArgumentReader& reader, const juce::String& arg, Pending& pendi
     else if (arg == "--format")
         readFormat (reader, arg, pending);
     else if (arg == "--fade-in")
-        setIf (options.fadeInSeconds, reader.number (arg, 0.0, maximumSeconds, "0 or more seconds"));
+        setIf (options.fadeInSeconds, reader.number (arg, 0.0, maximumSeconds, "0 to " + maximumSecondsText + " seconds"));
     else if (arg == "--fade-out")
-        setIf (options.fadeOutSeconds, reader.number (arg, 0.0, maximumSeconds, "0 or more seconds"));
+        setIf (options.fadeOutSeconds, reader.number (arg, 0.0, maximumSeconds, "0 to " + maximumSecondsText + " seconds"));
     else if (arg == "--noise")
         readNoise (reader, arg);
     else if (arg == "--noise-db")
@@ -232,6 +239,40 @@ bool readOption (ArgumentReader& reader, const juce::String& arg, Pending& pendi
     return true;
 }
 
+/** True for two names of one file: the same path, or links to the same file. */
+bool sameFile (const juce::File& a, const juce::File& b)
+{
+    struct stat first
+    {
+    }, second {};
+    return a == b || (::stat (a.getFullPathName().toRawUTF8(), &first) == 0 && ::stat (b.getFullPathName().toRawUTF8(), &second) == 0 && first.st_dev == second.st_dev && first.st_ino == second.st_ino);
+}
+
+/** Why an output (the audio or the plot) would overwrite an input or the other output, or empty. */
+juce::String outputThatIsAnInput (const RenderOptions& options)
+{
+    const std::vector<std::pair<juce::File, juce::String>> inputs {
+        { juce::File (options.sessionName), "the session" },
+        { options.background, "the background file" },
+        { options.module, "the plug-in module" },
+    };
+
+    for (const auto& [output, what] : { std::pair (options.output, juce::String ("output")), std::pair (options.plot, juce::String ("--plot")) })
+    {
+        if (output == juce::File())
+            continue;
+
+        for (const auto& [input, name] : inputs)
+            if (input != juce::File() && sameFile (output, input))
+                return what + " " + shown (output.getFileName()) + " is " + name + ": writing it would destroy it; choose another name";
+    }
+
+    if (options.plot != juce::File() && sameFile (options.plot, options.output))
+        return "--plot " + shown (options.plot.getFileName()) + " is the output file; choose another name";
+
+    return {};
+}
+
 /** The checks that need every option: the output's format, the length and the fades. */
 void checkTogether (ArgumentReader& reader, const Pending& pending)
 {
@@ -246,7 +287,7 @@ void checkTogether (ArgumentReader& reader, const Pending& pending)
     const auto implied = formatForExtension (extension);
 
     if (! implied && ! format)
-        return reader.fail ("output " + options.output.getFileName() + ": unsupported format; use .wav, .flac or .ogg, or --format");
+        return reader.fail ("output " + shown (options.output.getFileName()) + ": unsupported format; use .wav, .flac or .ogg, or --format");
 
     if (format && implied && extensionOf (*format) != extensionOf (*implied))
         return reader.fail ("--format " + juce::String (describe (*format)) + " writes " + extensionOf (*format) + " files, not " + extension);
@@ -254,7 +295,10 @@ void checkTogether (ArgumentReader& reader, const Pending& pending)
     options.format = format ? *format : *implied;
 
     if (options.plot != juce::File() && ! options.plot.hasFileExtension ("png"))
-        return reader.fail ("--plot " + options.plot.getFileName() + ": the picture is a PNG file; name it .png");
+        return reader.fail ("--plot " + shown (options.plot.getFileName()) + ": the picture is a PNG file; name it .png");
+
+    if (const auto error = outputThatIsAnInput (options); error.isNotEmpty())
+        return reader.fail (error);
 
     if (seconds)
         options.seconds = *seconds;
@@ -297,15 +341,15 @@ CommandLine parseCommandLine (const juce::StringArray& args, const juce::File& w
             continue;
 
         if (arg.startsWith ("-") && arg != "-")
-            reader.fail ("unknown option " + arg);
+            reader.fail ("unknown option " + shown (arg));
         else if (reader.result.options.output != juce::File())
-            reader.fail ("more than one output file given: " + arg);
+            reader.fail ("more than one output file given: " + shown (arg));
         else
             reader.result.options.output = workingDirectory.getChildFile (arg);
     }
 
     for (const auto& fixed : pending.fixedSettings)
-        reader.result.options.session.fix (fixed.setting, fixed.value);
+        reader.result.options.session.hold (fixed.setting, fixed.value);
 
     if (! reader.failed())
         checkTogether (reader, pending);

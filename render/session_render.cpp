@@ -5,46 +5,53 @@
 #include "tone_analysis.h"
 
 #include <ebur128.h>
+#include <future>
 
 namespace render
 {
 namespace
 {
-/** Integrated loudness by EBU R128 (libebur128), fed block by block. */
+/** Integrated loudness by EBU R128 (libebur128), measured beside the render: the blocks are
+    gathered into large chunks, and a second thread measures one chunk while the render fills
+    the next (the measurement costs more than the plug-in, the mix and the writing together).
+*/
 class LoudnessMeter
 {
 public:
-    LoudnessMeter (double sampleRate, int maximumBlockSize)
-        : state (ebur128_init (2, (unsigned long) sampleRate, EBUR128_MODE_I)),
-          interleaved ((std::size_t) maximumBlockSize * 2)
+    explicit LoudnessMeter (double sampleRate) : state (ebur128_init (2, (unsigned long) sampleRate, EBUR128_MODE_I))
     {
+        for (auto& chunk : chunks)
+            chunk.reserve (chunkFrames * 2);
     }
 
     ~LoudnessMeter()
     {
+        waitForMeasurement();
+
         if (state != nullptr)
             ebur128_destroy (&state);
     }
 
     void add (const juce::AudioBuffer<float>& buffer, int numSamples)
     {
-        if (state == nullptr)
-            return;
-
+        auto& chunk = chunks[filling];
         const auto* left = buffer.getReadPointer (0);
         const auto* right = buffer.getReadPointer (1);
 
         for (int i = 0; i < numSamples; ++i)
         {
-            interleaved[(std::size_t) i * 2] = left[i];
-            interleaved[(std::size_t) i * 2 + 1] = right[i];
+            chunk.push_back (left[i]);
+            chunk.push_back (right[i]);
         }
 
-        ebur128_add_frames_float (state, interleaved.data(), (std::size_t) numSamples);
+        if (chunk.size() >= chunkFrames * 2)
+            measureFilledChunk();
     }
 
     std::optional<double> integrated()
     {
+        measureFilledChunk();
+        waitForMeasurement();
         double loudness = 0.0;
 
         if (state == nullptr || ebur128_loudness_global (state, &loudness) != EBUR128_SUCCESS || ! std::isfinite (loudness))
@@ -54,8 +61,32 @@ public:
     }
 
 private:
+    void measureFilledChunk()
+    {
+        waitForMeasurement(); // the other chunk is free again
+        auto& chunk = chunks[filling];
+        filling = 1 - filling;
+
+        if (state == nullptr || chunk.empty())
+            return;
+
+        measurement = std::async (std::launch::async, [this, &chunk]
+                                  {
+                                      ebur128_add_frames_float (state, chunk.data(), chunk.size() / 2);
+                                      chunk.clear(); });
+    }
+
+    void waitForMeasurement()
+    {
+        if (measurement.valid())
+            measurement.get();
+    }
+
+    static constexpr std::size_t chunkFrames = 1 << 16;
     ebur128_state* state;
-    std::vector<float> interleaved;
+    std::array<std::vector<float>, 2> chunks;
+    std::size_t filling = 0;
+    std::future<void> measurement;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LoudnessMeter)
 };
@@ -133,7 +164,7 @@ std::optional<RenderSummary> renderSession (juce::AudioPluginInstance& plugin,
 
     juce::AudioBuffer<float> block (std::max (2, plugin.getTotalNumOutputChannels()), job.blockSize);
     juce::MidiBuffer midi;
-    LoudnessMeter loudness (job.sampleRate, job.blockSize);
+    LoudnessMeter loudness (job.sampleRate);
     TailRecorder tail (job.totalSamples, job.sampleRate);
     RenderSummary summary;
     summary.samples = job.totalSamples;

@@ -14,6 +14,8 @@ packages=(
     fonts-liberation fonts-dejavu-core
     lilv-utils serdi sordi jalv
     libebur128-dev
+    # The renderer's benchmark runs sox's synth beside it on the same machine.
+    sox
     jackd2 jack-capture libjack-jackd2-dev
     # The app's tests press keys and click in its window.
     xdotool

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cassert>
 #include <cctype>
+#include <charconv>
 #include <cmath>
-#include <fstream>
+#include <cstdio>
 #include <limits>
+#include <memory>
 #include <sstream>
 
 namespace session
@@ -39,22 +41,6 @@ std::string lowerCase (std::string_view text)
 bool endsWith (const std::string& text, const std::string& ending)
 {
     return text.size() >= ending.size() && text.compare (text.size() - ending.size(), ending.size(), ending) == 0;
-}
-
-/** A whole token as a finite number, or empty. */
-std::optional<double> parseNumber (std::string_view text)
-{
-    if (text.empty())
-        return std::nullopt;
-
-    const std::string token (text);
-    char* end = nullptr;
-    const auto value = std::strtod (token.c_str(), &end);
-
-    if (end != token.c_str() + token.size() || ! std::isfinite (value))
-        return std::nullopt;
-
-    return value;
 }
 
 std::string formatNumber (double value)
@@ -124,7 +110,7 @@ private:
         if (const auto beat = beatOfWord (word))
             return store (Setting::beat, *beat, word);
 
-        return "unknown word \"" + words[next - 1] + "\"";
+        return "unknown word \"" + printable (words[next - 1]) + "\"";
     }
 
     static std::string markOnce (bool& flag, const std::string& errorIfMarked)
@@ -144,22 +130,22 @@ private:
         if (next >= words.size())
             return name + " needs a value in " + parameterOf (setting).unit;
 
-        auto text = lowerCase (words[next++]);
-        const auto unitAttached = endsWith (text, unit);
+        auto written = words[next++];
+        const auto unitAttached = endsWith (lowerCase (written), unit);
 
         if (unitAttached)
-            text.resize (text.size() - unit.size());
+            written.resize (written.size() - unit.size());
 
-        const auto value = parseNumber (text);
+        const auto value = parseNumber (written);
 
         if (! value)
-            return name + " needs a number, not \"" + words[next - 1] + "\"";
+            return name + " needs a number, not \"" + printable (words[next - 1]) + "\"";
 
         if (! unitAttached && next < words.size() && lowerCase (words[next]) == unit)
             ++next;
 
         if (! parameterOf (setting).contains (*value))
-            return name + " " + formatNumber (*value) + " is out of range: " + name + " takes " + rangeText (setting);
+            return name + " " + printable (written) + " is out of range: " + name + " takes " + rangeText (setting);
 
         return store (setting, *value, name);
     }
@@ -318,6 +304,14 @@ void Session::addPoint (Setting setting, const Point& point)
     track.push_back (point);
 }
 
+void Session::hold (Setting setting, double value)
+{
+    if (! endSeconds && lengthSeconds() > 0.0)
+        endSeconds = lengthSeconds();
+
+    fix (setting, value);
+}
+
 void Session::fix (Setting setting, double value)
 {
     trackOf (setting) = { Point { 0.0, value, false, 0 } };
@@ -325,72 +319,135 @@ void Session::fix (Setting setting, double value)
 }
 
 //==============================================================================
-ParseResult parse (std::string_view text, const std::string& sourceName)
+namespace
 {
-    Session session;
-    std::optional<double> previousTime;
-    std::optional<int> endLine;
-    std::istringstream lines { std::string (text) };
-    int lineNumber = 0;
+constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
 
-    for (std::string line; std::getline (lines, line);)
+const char* const pointExample = "a time and a setting, for example 0:00 beat 10";
+
+/** Reads a session's text line by line; the first mistake ends the reading. */
+class SessionReader
+{
+public:
+    explicit SessionReader (const std::string& source) : sourceName (source) {}
+
+    ParseResult read (std::string_view text)
     {
-        ++lineNumber;
+        if (text.substr (0, byteOrderMark.size()) == byteOrderMark)
+            text.remove_prefix (byteOrderMark.size());
+
+        std::istringstream lines { std::string (text) };
+
+        for (std::string line; std::getline (lines, line);)
+            if (auto error = readLine (line, ++lineNumber); ! error.empty())
+                return failure (errorAt (sourceName, lineNumber, error));
+
+        if (numPoints > 0)
+            return ParseResult { session, {} };
+
+        if (endLine)
+            return failure (errorAt (sourceName, *endLine, "the session has no point before its end: give " + std::string (pointExample)));
+
+        return failure (sourceName + ": the session has no point in time: give " + pointExample);
+    }
+
+private:
+    /** Reads one line; returns its mistake, or empty. */
+    std::string readLine (const std::string& line, int number)
+    {
         auto words = splitWords (line.substr (0, line.find ('#')));
 
         if (words.empty())
-            continue;
-
-        const auto fail = [&] (const std::string& message)
-        { return ParseResult { std::nullopt, errorAt (sourceName, lineNumber, message) }; };
+            return {};
 
         if (endLine)
-            return fail ("nothing may follow the end (line " + std::to_string (*endLine) + ")");
+            return "nothing may follow the end (line " + std::to_string (*endLine) + ")";
 
         const auto time = parseTime (words.front());
 
         if (! time)
-            return fail ("a line starts with a time (90, 1:30 or 1:05:00), not \"" + words.front() + "\"");
+            return "a line starts with a time (90, 1:30 or 1:05:00), not \"" + printable (words.front()) + "\"";
+
+        if (*time > longestSeconds)
+            return "time " + printable (words.front()) + " is past " + formatTime (longestSeconds) + ": a session lasts at most 24 hours";
 
         if (previousTime && *time < *previousTime)
-            return fail ("time " + words.front() + " is earlier than the line before (" + formatTime (*previousTime) + ")");
+            return "time " + words.front() + " is earlier than the line before (" + formatTime (*previousTime) + ")";
 
         words.erase (words.begin());
         LineReader reader (std::move (words));
 
         if (! reader.hasWords())
-            return fail ("a time needs a setting, a preset, a band or end after it");
+            return "a time needs a setting, a preset, a band or end after it";
 
-        if (const auto error = reader.read(); ! error.empty())
-            return fail (error);
+        if (auto error = reader.read(); ! error.empty())
+            return error;
 
         previousTime = *time;
+        addPoints (reader, *time, number);
+        return {};
+    }
 
+    void addPoints (const LineReader& reader, double time, int number)
+    {
         if (reader.end)
         {
-            session.setEnd (*time);
-            endLine = lineNumber;
-            continue;
+            session.setEnd (time);
+            endLine = number;
+            return;
         }
 
         for (auto setting : allSettings)
+        {
             if (const auto value = reader.values[static_cast<std::size_t> (setting)])
-                session.addPoint (setting, Point { *time, *value, reader.jump, lineNumber });
+            {
+                session.addPoint (setting, Point { time, *value, reader.jump, number });
+                ++numPoints;
+            }
+        }
     }
 
-    return ParseResult { session, {} };
+    static ParseResult failure (const std::string& error) { return ParseResult { std::nullopt, error }; }
+
+    const std::string& sourceName;
+    Session session;
+    std::optional<double> previousTime;
+    std::optional<int> endLine;
+    int lineNumber = 0;
+    int numPoints = 0;
+};
+} // namespace
+
+ParseResult parse (std::string_view text, const std::string& sourceName)
+{
+    return SessionReader (sourceName).read (text);
 }
 
 ParseResult parseFile (const std::string& path)
 {
-    std::ifstream file (path, std::ios::binary);
+    const ParseResult unreadable { std::nullopt, path + ": cannot read the file", true };
+    const std::unique_ptr<std::FILE, int (*) (std::FILE*)> file (std::fopen (path.c_str(), "rb"), &std::fclose);
 
-    if (! file)
-        return ParseResult { std::nullopt, path + ": cannot read the file" };
+    if (file == nullptr)
+        return unreadable;
 
-    std::ostringstream text;
-    text << file.rdbuf();
-    return parse (text.str(), path);
+    constexpr std::size_t largestFile = 16 << 20; // far more than a day of points
+    std::string text;
+    std::array<char, 65536> buffer;
+
+    while (const auto numRead = std::fread (buffer.data(), 1, buffer.size(), file.get()))
+    {
+        if (text.size() + numRead > largestFile)
+            return ParseResult { std::nullopt, path + ": not a session file: larger than 16 MB" };
+
+        text.append (buffer.data(), numRead);
+    }
+
+    // A folder opens, but reading it fails.
+    if (std::ferror (file.get()) != 0)
+        return unreadable;
+
+    return parse (text, path);
 }
 
 namespace
@@ -406,6 +463,36 @@ bool isDecimal (std::string_view text)
 {
     const auto point = text.find ('.');
     return point == std::string_view::npos ? isDigits (text) : isDigits (text.substr (0, point)) && isDigits (text.substr (point + 1));
+}
+
+/** The length of the printable character at the start of a text: a printable ASCII character or
+    a whole UTF-8 sequence; 0 for a control character or a broken sequence.
+*/
+std::size_t printableLength (std::string_view text)
+{
+    const auto lead = (unsigned char) text.front();
+
+    if (lead < 0x80)
+        return lead >= 0x20 && lead < 0x7f ? 1 : 0;
+
+    const std::size_t length = lead >= 0xc2 && lead < 0xe0 ? 2 : lead >= 0xe0 && lead < 0xf0 ? 3
+                                                             : lead >= 0xf0 && lead < 0xf5   ? 4
+                                                                                             : 0;
+
+    if (length == 0 || text.size() < length)
+        return 0;
+
+    for (std::size_t i = 1; i < length; ++i)
+        if (((unsigned char) text[i] & 0xc0) != 0x80)
+            return 0;
+
+    return length;
+}
+
+std::string hexEscaped (unsigned char byte)
+{
+    constexpr const char* digits = "0123456789ABCDEF";
+    return std::string ("\\x") + digits[byte >> 4] + digits[byte & 0x0f];
 }
 
 std::vector<std::string_view> splitFields (std::string_view text)
@@ -441,12 +528,12 @@ std::optional<double> parseTime (std::string_view text)
         if (! (isLast ? isDecimal (field) : isDigits (field)))
             return std::nullopt;
 
-        const auto value = *parseNumber (field);
+        const auto value = parseNumber (field);
 
-        if (i > 0 && (field.size() < 2 || ! isDigits (field.substr (0, 2)) || (field.size() > 2 && field[2] != '.') || value >= 60.0))
+        if (! value || (i > 0 && (field.size() < 2 || ! isDigits (field.substr (0, 2)) || (field.size() > 2 && field[2] != '.') || *value >= 60.0)))
             return std::nullopt;
 
-        seconds = seconds * 60.0 + value;
+        seconds = seconds * 60.0 + *value;
     }
 
     return seconds;
@@ -454,6 +541,7 @@ std::optional<double> parseTime (std::string_view text)
 
 std::string formatTime (double seconds)
 {
+    seconds = std::clamp (seconds, 0.0, 1000.0 * longestSeconds); // whole seconds fit a long long
     const auto whole = static_cast<long long> (std::floor (seconds));
     const auto fraction = seconds - (double) whole;
     const auto hours = whole / 3600, minutes = (whole / 60) % 60, secs = whole % 60;
@@ -474,6 +562,49 @@ std::string formatTime (double seconds)
     }
 
     return stream.str();
+}
+
+std::optional<double> parseNumber (std::string_view text)
+{
+    const auto hasSign = ! text.empty() && (text.front() == '-' || text.front() == '+');
+
+    if (! isDecimal (text.substr (hasSign ? 1 : 0)))
+        return std::nullopt;
+
+    if (text.front() == '+') // from_chars takes no plus sign
+        text.remove_prefix (1);
+
+    double value = 0.0;
+    const auto [end, error] = std::from_chars (text.data(), text.data() + text.size(), value);
+
+    if (error != std::errc() || end != text.data() + text.size() || ! std::isfinite (value))
+        return std::nullopt;
+
+    return value;
+}
+
+std::string printable (std::string_view text)
+{
+    constexpr std::size_t longest = 40;
+    std::string result;
+
+    for (std::size_t i = 0; i < text.size() && result.size() < longest;)
+    {
+        const auto length = printableLength (text.substr (i));
+
+        if (length == 0)
+        {
+            result += hexEscaped ((unsigned char) text[i]);
+            ++i;
+        }
+        else
+        {
+            result.append (text.substr (i, length));
+            i += length;
+        }
+    }
+
+    return result.size() < longest ? result : result + "...";
 }
 
 //==============================================================================

@@ -24,6 +24,9 @@ enum class Setting
 
 constexpr std::array<Setting, 3> allSettings { Setting::beat, Setting::tone, Setting::level };
 
+/** The longest a session, a render or any time in one lasts: 24 hours. */
+constexpr double longestSeconds = 24.0 * 3600.0;
+
 /** The plug-in's parameter a setting moves: its ID, unit, range and default. */
 const plugin_facts::FloatParameter& parameterOf (Setting);
 
@@ -89,6 +92,11 @@ public:
     /** Replaces a setting's whole track with one fixed value. */
     void fix (Setting, double value);
 
+    /** Holds a setting at one value for the whole session, as --set does: its track is replaced
+        and the session keeps its length, even when that came from the replaced track's last point.
+    */
+    void hold (Setting, double value);
+
     void setEnd (double seconds) { endSeconds = seconds; }
 
 private:
@@ -106,6 +114,7 @@ struct ParseResult
 {
     std::optional<Session> session;
     std::string error;
+    bool unreadable = false; // the file could not be read, as opposed to a mistake in its text
 
     explicit operator bool() const { return session.has_value(); }
 };
@@ -119,11 +128,14 @@ struct ParseResult
         jump            step to this line's values at its time instead of gliding to them
     or the single word `end`, the session's length (nothing may follow it).
     Times are seconds (90, 12.5), m:ss (1:30) or h:mm:ss (1:05:00), never earlier than the line
-    before. Words are not case-sensitive. `#` starts a comment; blank lines are ignored.
+    before and at most 24 hours. Words are not case-sensitive. `#` starts a comment; blank lines
+    and a UTF-8 byte-order mark are ignored. A session needs at least one point.
 */
 ParseResult parse (std::string_view text, const std::string& sourceName);
 
-/** Reads and parses a file; an unreadable file is an error "path: cannot read the file". */
+/** Reads and parses a file. A file that cannot be read (missing, unreadable, a folder) is an
+    error "path: cannot read the file" with unreadable set.
+*/
 ParseResult parseFile (const std::string& path);
 
 /** A time in seconds from "90", "12.5", "1:30" or "1:05:00"; empty when it is not one. */
@@ -131,6 +143,18 @@ std::optional<double> parseTime (std::string_view text);
 
 /** "1:05:00", "1:30", "0:07.5" for a time in seconds. */
 std::string formatTime (double seconds);
+
+/** A number as people write it: an optional sign, digits and an optional fraction ("-18",
+    "7.5"). Nothing else: no exponent, hexadecimal, spaces, "inf" or "nan"; empty when the text
+    is not such a number or it is too large to hold. The one number reader of session files,
+    command lines and settings.
+*/
+std::optional<double> parseNumber (std::string_view text);
+
+/** Text given by a user, fit to quote in a message: bytes that are not printable UTF-8 are
+    written as \xNN, and a long text is cut short with "...".
+*/
+std::string printable (std::string_view text);
 
 //==============================================================================
 /** A setting and its value, as given by a plug-in parameter ID and a value. */

@@ -31,8 +31,10 @@ public:
         return target;
     }
 
-    /** Runs the renderer with the built module (unless the arguments name one), in this folder. */
-    RendererRun run (juce::StringArray args) const
+    /** Runs the renderer with the built module (unless the arguments name one), in this folder,
+        after shell commands that set up its process (limits, signals), if given.
+    */
+    RendererRun run (juce::StringArray args, const juce::String& shellSetup = {}) const
     {
         if (! args.contains ("--plugin"))
         {
@@ -40,7 +42,7 @@ public:
             args.insert (0, "--plugin");
         }
 
-        juce::String command = "cd " + quoted (folder.getFullPathName()) + " && " + quoted (KESTROVA_RENDER_PATH);
+        juce::String command = "cd " + quoted (folder.getFullPathName()) + " && " + shellSetup + quoted (KESTROVA_RENDER_PATH);
 
         for (const auto& arg : args)
             command << " " << quoted (arg);

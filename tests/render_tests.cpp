@@ -6,8 +6,11 @@
 #include "processor_fixture.h"
 #include "render_fixture.h"
 
+#include <FLAC/metadata.h>
 #include <csignal>
+#include <map>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -184,6 +187,26 @@ TEST (RenderSession, FixedSettingsEqualTheProcessorsOwnRender)
     }
 }
 
+TEST (RenderSession, FixedSettingKeepsTheLengthOfASessionWithoutEnd)
+{
+    RenderFolder folder;
+    folder.writeText ("beats.kses", "0 beat 20\n2.5 beat 4\n");
+    const auto decoded = renderAndDecode (folder, { "--session", "beats.kses", "--set", "binauralFreq=7", "--format", "wav32f" }, "held.wav");
+    ASSERT_EQ (decoded.audio.getNumSamples(), (int) (2.5 * 48000));
+    EXPECT_NEAR (frequencyBetween (decoded, 1, 0.2, 2.4) - frequencyBetween (decoded, 0, 0.2, 2.4), 7.0, 0.01);
+}
+
+TEST (RenderSession, ASessionWithAByteOrderMarkAndWindowsLineEndsRenders)
+{
+    RenderFolder folder;
+    const std::string text = "\xEF\xBB\xBF"
+                             "0 beat 9\r\n1.5 end\r\n";
+    ASSERT_TRUE (folder.file ("bom.kses").replaceWithData (text.data(), text.size()));
+    const auto decoded = renderAndDecode (folder, { "--session", "bom.kses", "--format", "wav32f" }, "bom.wav");
+    ASSERT_EQ (decoded.audio.getNumSamples(), (int) (1.5 * 48000));
+    EXPECT_NEAR (frequencyBetween (decoded, 1, 0.2, 1.4) - frequencyBetween (decoded, 0, 0.2, 1.4), 9.0, 0.01);
+}
+
 //==============================================================================
 TEST (RenderOutput, FormatsAndRates)
 {
@@ -229,6 +252,64 @@ TEST (RenderOutput, FormatsAndRates)
         EXPECT_NEAR (frequencyBetween (decoded, 0, 0.2, 1.4), 200.0, 0.05) << c.output;
         EXPECT_NEAR (frequencyBetween (decoded, 1, 0.2, 1.4), 220.0, 0.05) << c.output;
     }
+}
+
+/** The metadata a player shows: WAV INFO and Ogg Vorbis comments as JUCE reads them, FLAC's
+    Vorbis comments as libFLAC reads them, under the Vorbis names.
+*/
+std::map<juce::String, juce::String> tagsOf (const juce::File& file)
+{
+    std::map<juce::String, juce::String> tags;
+
+    if (file.hasFileExtension ("flac"))
+    {
+        FLAC__StreamMetadata* comments = nullptr;
+
+        if (FLAC__metadata_get_tags (file.getFullPathName().toRawUTF8(), &comments))
+        {
+            for (FLAC__uint32 i = 0; i < comments->data.vorbis_comment.num_comments; ++i)
+            {
+                const auto entry = juce::String::fromUTF8 ((const char*) comments->data.vorbis_comment.comments[i].entry);
+                tags[entry.upToFirstOccurrenceOf ("=", false, false)] = entry.fromFirstOccurrenceOf ("=", false, false);
+            }
+
+            FLAC__metadata_object_delete (comments);
+        }
+
+        return tags;
+    }
+
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    const std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+    const std::vector<std::pair<juce::String, juce::String>> names { { juce::WavAudioFormat::riffInfoTitle, "TITLE" }, { juce::WavAudioFormat::riffInfoComment2, "COMMENT" }, { juce::WavAudioFormat::riffInfoSoftware, "ENCODER" }, { juce::OggVorbisAudioFormat::id3title, "TITLE" }, { juce::OggVorbisAudioFormat::id3comment, "COMMENT" }, { juce::OggVorbisAudioFormat::encoderName, "ENCODER" } };
+
+    for (const auto& [key, name] : names)
+        if (reader != nullptr && reader->metadataValues.containsKey (key))
+            tags[name] = reader->metadataValues[key];
+
+    return tags;
+}
+
+TEST (RenderOutput, FilesNameTheirSessionAndSettingsInTheirMetadata)
+{
+    RenderFolder folder;
+    folder.writeText ("evening calm.kses", "0 beat 20\n1 theta\n1.5 end\n");
+
+    for (const auto* output : { "tagged.wav", "tagged.flac", "tagged.ogg" })
+    {
+        const auto run = folder.run ({ "--session", "evening calm.kses", "--noise", "pink", "--noise-db", "-38", "--fade-out", "0.5", "--quiet", output });
+        ASSERT_EQ (run.exitCode, 0) << run.err;
+
+        auto tags = tagsOf (folder.file (output));
+        EXPECT_EQ (tags["TITLE"], "Kestrova: evening calm") << output;
+        EXPECT_TRUE (tags["COMMENT"].startsWith ("session evening calm.kses, 0:01.5; pink noise at -38 dB; fades 0 s in, 0.5 s out;")) << output << ": " << tags["COMMENT"];
+        EXPECT_TRUE (tags["ENCODER"].startsWith ("kestrova-render (Kestrova ")) << output;
+    }
+
+    const auto fixed = folder.run ({ "--set", "binauralFreq=7.5", "--set", "levelDb=-18", "--seconds", "1", "--quiet", "fixed.flac" });
+    ASSERT_EQ (fixed.exitCode, 0) << fixed.err;
+    EXPECT_EQ (tagsOf (folder.file ("fixed.flac"))["TITLE"], "Kestrova: beat 7.5 Hz, tone 200 Hz, level -18 dB");
 }
 
 TEST (RenderOutput, SummaryNamesTheFileAndItsMeasurements)
@@ -365,6 +446,15 @@ TEST (RenderErrors, OneLineNamingTheProblemAnExitCodeAndNoFile)
     folder.writeText ("backwards.kses", "0 beat 20\n1:00 beat 10\n0:30 beat 6\n");
     folder.writeText ("empty.vst3", "not a module");
     folder.writeText ("noise.wav", "not audio");
+    folder.writeText ("huge.kses", "0 beat 20\n99999999999999999999 beat 10\n");
+    folder.writeText ("infinite.kses", "0 beat 20\n" + juce::String::repeatedString ("9", 400) + " beat 10\n");
+    folder.writeText ("long.kses", "0 beat 20\n1000:00:00 end\n");
+    folder.writeText ("empty.kses", "");
+    folder.writeText ("comments.kses", "# a session to come\n\n");
+    folder.writeText ("hex.kses", "0 beat 20\n0x14 beat 10\n");
+    folder.file ("folder.kses").createDirectory();
+    writeBackground (folder.file ("music.wav"), 44100.0, 2);
+    ASSERT_TRUE (folder.file ("music.wav").createSymbolicLink (folder.file ("link.wav"), false));
 
     struct Case
     {
@@ -398,11 +488,38 @@ TEST (RenderErrors, OneLineNamingTheProblemAnExitCodeAndNoFile)
         { { "--plot", "plot.jpg" }, "out.wav", "the picture is a PNG file", 2 },
         { {}, "", "no output file given", 2 },
         { { "a.wav" }, "b.wav", "more than one output file given: b.wav", 2 },
+        { { "--session", "huge.kses" }, "out.wav", "huge.kses:2: time 99999999999999999999 is past 24:00:00", 2 },
+        { { "--session", "infinite.kses" }, "out.wav", "infinite.kses:2: a line starts with a time", 2 },
+        { { "--session", "long.kses" }, "out.wav", "long.kses:2: time 1000:00:00 is past 24:00:00", 2 },
+        { { "--session", "empty.kses" }, "out.wav", "empty.kses: the session has no point in time", 2 },
+        { { "--session", "comments.kses" }, "out.wav", "comments.kses: the session has no point in time", 2 },
+        { { "--session", "hex.kses" }, "out.wav", "hex.kses:2: a line starts with a time (90, 1:30 or 1:05:00), not \"0x14\"", 2 },
+        { { "--session", "folder.kses" }, "out.wav", "folder.kses: cannot read the file", 1 },
+        { { "--session", "/proc/self/mem" }, "out.wav", "/proc/self/mem: cannot read the file", 1 },
+        { { "--seconds", "1.2.3" }, "out.wav", "--seconds 1.2.3: must be more than 0", 2 },
+        { { "--seconds", "5-3" }, "out.wav", "--seconds 5-3: must be more than 0", 2 },
+        { { "--seconds", "0x14" }, "out.wav", "--seconds 0x14: must be more than 0", 2 },
+        { { "--seconds", "86401" }, "out.wav", "--seconds 86401: must be more than 0 and at most 86400 (24:00:00)", 2 },
+        { { "--set", "levelDb=1e1" }, "out.wav", "levelDb=1e1 is not a number", 2 },
+        { { "--noise", "pi\x1bnk" }, "out.wav", "--noise pi\\x1Bnk: must be white, pink or brown", 2 },
+        { { "--background", "music.wav" }, "music.wav", "output music.wav is the background file", 2 },
+        { { "--background", "music.wav" }, "link.wav", "output link.wav is the background file", 2 },
+        { { "--plugin", "music.wav" }, "music.wav", "output music.wav is the plug-in module", 2 },
     };
 
     const auto filesBefore = folder.fileNames();
+    auto allCases = cases;
 
-    for (const auto& c : cases)
+    // Root reads any file whatever its permissions (CI runs as root).
+    if (::geteuid() != 0)
+    {
+        folder.writeText ("locked.kses", "0 beat 20\n1 end\n");
+        folder.file ("locked.kses").setReadOnly (true);
+        ::chmod (folder.file ("locked.kses").getFullPathName().toRawUTF8(), 0);
+        allCases.push_back ({ { "--session", "locked.kses" }, "out.wav", "locked.kses: cannot read the file", 1 });
+    }
+
+    for (const auto& c : allCases)
     {
         auto args = c.args;
         args.add ("--seconds");
@@ -424,8 +541,26 @@ TEST (RenderErrors, OneLineNamingTheProblemAnExitCodeAndNoFile)
         EXPECT_EQ (run.err.trimEnd().indexOfChar ('\n'), -1) << context << "\n"
                                                              << run.err;
         EXPECT_TRUE (run.out.isEmpty()) << context;
-        EXPECT_EQ (folder.fileNames(), filesBefore) << context;
+        auto names = folder.fileNames();
+        names.removeString ("locked.kses");
+        EXPECT_EQ (names, filesBefore) << context;
     }
+}
+
+TEST (RenderErrors, AWriteFailureAtTheEndExitsWithOneAndLeavesNoFile)
+{
+    // Under a file-size limit, with SIGXFSZ ignored, the writes past the limit fail: with one
+    // second of audio all in the output's buffer, the very last write fails.
+    RenderFolder folder;
+    const auto run = folder.run ({ "--seconds", "1", "--quiet", "out.wav" }, "ulimit -f 64; trap '' XFSZ; ");
+    EXPECT_EQ (run.exitCode, 1) << run.err;
+    EXPECT_TRUE (run.err.startsWith ("kestrova-render: cannot write " + folder.file ("out.wav").getFullPathName() + ": ")) << run.err;
+    EXPECT_EQ (run.err.trimEnd().indexOfChar ('\n'), -1) << run.err;
+    EXPECT_TRUE (run.out.isEmpty()) << run.out;
+    EXPECT_TRUE (folder.fileNames().isEmpty()) << folder.fileNames().joinIntoString (", ");
+
+    // The same render without the limit succeeds: the limit is what failed it.
+    EXPECT_EQ (folder.run ({ "--seconds", "1", "--quiet", "out.wav" }).exitCode, 0);
 }
 
 TEST (RenderErrors, HelpListsEveryOptionWithAnExample)

@@ -142,6 +142,18 @@ TEST (SessionTimeline, WindowsLineEndsAndRangeEdgesAreAccepted)
     expectValues (s, { { 0.0, 0.5, 100.0, -60.0 }, { 10.0, 40.0, 500.0, 0.0 } });
 }
 
+TEST (SessionTimeline, HoldingASettingKeepsTheSessionsLength)
+{
+    auto s = parsed ("0 beat 20\n10:00 beat 4\n");
+    s.hold (session::Setting::beat, 7.0);
+    EXPECT_DOUBLE_EQ (s.lengthSeconds(), 600.0);
+    EXPECT_DOUBLE_EQ (s.valuesAt (300.0).beatHz, 7.0);
+
+    auto withEnd = parsed ("0 beat 20\n10:00 beat 4\n20:00 end\n");
+    withEnd.hold (session::Setting::beat, 7.0);
+    EXPECT_DOUBLE_EQ (withEnd.lengthSeconds(), 1200.0);
+}
+
 TEST (SessionTimeline, FixedSessionHoldsItsValuesForever)
 {
     const auto s = session::Session::fixed ({ 6.0, 180.0, -18.0 });
@@ -201,6 +213,23 @@ TEST (SessionErrors, NameTheFileTheLineAndTheProblem)
         { "1:00 end beat 3\n", "s.kses:1: end stands alone on its line" },
         { "1:00 end\n2:00 beat 3\n", "s.kses:2: nothing may follow the end (line 1)" },
         { "1:00 beat 3\n0:30 end\n", "s.kses:2: time 0:30 is earlier than the line before (1:00)" },
+        { "0 beat 20\n99999999999999999999 beat 10\n", "s.kses:2: time 99999999999999999999 is past 24:00:00: a session lasts at most 24 hours" },
+        { "0 beat 20\n" + std::string (400, '9') + " beat 10\n", "s.kses:2: a line starts with a time (90, 1:30 or 1:05:00), not \"" + std::string (40, '9') + "...\"" },
+        { "0 beat 20\n1000:00:00 end\n", "s.kses:2: time 1000:00:00 is past 24:00:00: a session lasts at most 24 hours" },
+        { "0 beat 20\n24:00:00.5 end\n", "s.kses:2: time 24:00:00.5 is past 24:00:00: a session lasts at most 24 hours" },
+        { "0x14 beat 20\n", "s.kses:1: a line starts with a time (90, 1:30 or 1:05:00), not \"0x14\"" },
+        { "1.2.3 beat 20\n", "s.kses:1: a line starts with a time (90, 1:30 or 1:05:00), not \"1.2.3\"" },
+        { "0 beat 0x14\n", "s.kses:1: beat needs a number, not \"0x14\"" },
+        { "0 beat 1e1\n", "s.kses:1: beat needs a number, not \"1e1\"" },
+        { "0 beat inf\n", "s.kses:1: beat needs a number, not \"inf\"" },
+        { "0 beat 40.00001\n", "s.kses:1: beat 40.00001 is out of range: beat takes 0.5 to 40 Hz" },
+        { "0 level -61.50dB\n", "s.kses:1: level -61.50 is out of range: level takes -60 to 0 dB" },
+        { "0 beat 20 lou\x01"
+          "d\xff\n",
+          "s.kses:1: unknown word \"lou\\x01d\\xFF\"" },
+        { "", "s.kses: the session has no point in time: give a time and a setting, for example 0:00 beat 10" },
+        { "# only a comment\n\n   \n", "s.kses: the session has no point in time: give a time and a setting, for example 0:00 beat 10" },
+        { "\n5:00 end\n", "s.kses:2: the session has no point before its end: give a time and a setting, for example 0:00 beat 10" },
     };
 
     for (const auto& [text, error] : cases)
@@ -211,11 +240,65 @@ TEST (SessionErrors, NameTheFileTheLineAndTheProblem)
     }
 }
 
-TEST (SessionErrors, UnreadableFileIsNamed)
+TEST (SessionErrors, AFileThatCannotBeReadIsNamedAndToldApartFromAMistake)
 {
-    const auto result = session::parseFile ("/nonexistent/folder/x.kses");
-    EXPECT_FALSE (result);
-    EXPECT_EQ (result.error, "/nonexistent/folder/x.kses: cannot read the file");
+    for (const auto* path : { "/nonexistent/folder/x.kses", "/tmp" })
+    {
+        const auto result = session::parseFile (path);
+        EXPECT_FALSE (result);
+        EXPECT_TRUE (result.unreadable) << path;
+        EXPECT_EQ (result.error, std::string (path) + ": cannot read the file");
+    }
+
+    EXPECT_FALSE (session::parse ("0 beat 99\n", "s.kses").unreadable);
+}
+
+TEST (SessionText, AByteOrderMarkIsIgnored)
+{
+    const auto result = session::parse ("\xEF\xBB\xBF"
+                                        "0 beat 7\n",
+                                        "s.kses");
+    ASSERT_TRUE (result) << result.error;
+    EXPECT_DOUBLE_EQ (result.session->valuesAt (0.0).beatHz, 7.0);
+}
+
+TEST (SessionText, NumbersAreDecimalsAndNothingElse)
+{
+    const std::vector<std::pair<std::string, std::optional<double>>> cases {
+        { "7", 7.0 },
+        { "-18", -18.0 },
+        { "+3", 3.0 },
+        { "0.5", 0.5 },
+        { "007.250", 7.25 },
+        { "", std::nullopt },
+        { "-", std::nullopt },
+        { ".5", std::nullopt },
+        { "5.", std::nullopt },
+        { "1.2.3", std::nullopt },
+        { "5-3", std::nullopt },
+        { "--5", std::nullopt },
+        { " 5", std::nullopt },
+        { "5 ", std::nullopt },
+        { "0x14", std::nullopt },
+        { "1e3", std::nullopt },
+        { "inf", std::nullopt },
+        { "nan", std::nullopt },
+        { std::string (400, '9'), std::nullopt }, // too large for a double
+    };
+
+    for (const auto& [text, expected] : cases)
+        EXPECT_EQ (session::parseNumber (text), expected) << text;
+}
+
+TEST (SessionText, PrintableEscapesControlAndBrokenBytesAndKeepsUtf8)
+{
+    EXPECT_EQ (session::printable ("plain text"), "plain text");
+    EXPECT_EQ (session::printable ("gr\xC3\xB6\xC3\x9F"
+                                   "e"),
+               "gr\xC3\xB6\xC3\x9F"
+               "e"); // UTF-8 stays
+    EXPECT_EQ (session::printable ("a\tb\x1b[31m\xC3"), "a\\x09b\\x1B[31m\\xC3");
+    EXPECT_EQ (session::printable (std::string (100, 'x')), std::string (40, 'x') + "...");
 }
 
 //==============================================================================

@@ -424,6 +424,11 @@ struct CommandLineCase
 
 TEST (AppCommandLine, HelpAndErrorsExitWithTheirCodesAndOneLine)
 {
+    // As for kestrova-render: 1 for a session file that cannot be read, 2 for a mistake in it.
+    const juce::TemporaryFile mistaken (".kses"), empty (".kses");
+    mistaken.getFile().replaceWithText ("0 beat 20\n1:00 beat 99\n");
+    empty.getFile().replaceWithText ("# nothing yet\n");
+
     const CommandLineCase cases[] = {
         { { "--help" }, 0, "--stop-after S" },
         { { "--version" }, 0, "Kestrova 1.0.0" },
@@ -433,7 +438,10 @@ TEST (AppCommandLine, HelpAndErrorsExitWithTheirCodesAndOneLine)
         { { "--stop-after", "ten" }, 2, "not 'ten'" },
         { { "--set", "levelDb=5" }, 2, "-60 to 0 dB" },
         { { "--set", "volume=3" }, 2, "volume" },
-        { { "--session", "/nonexistent/night.kses" }, 1, "/nonexistent/night.kses" },
+        { { "--session", "/nonexistent/night.kses" }, 1, "/nonexistent/night.kses: cannot read the file" },
+        { { "--session", "/tmp" }, 1, "/tmp: cannot read the file" },
+        { { "--session", mistaken.getFile().getFullPathName() }, 2, ".kses:2: beat 99 is out of range" },
+        { { "--session", empty.getFile().getFullPathName() }, 2, ".kses: the session has no point in time" },
     };
 
     for (const auto& testCase : cases)
