@@ -7,6 +7,9 @@ const juce::String pluginStateKey ("pluginState");
 const juce::String windowKey ("window");
 const juce::String sleepTimerKey ("sleepTimerSeconds");
 const juce::String sessionFolderKey ("sessionFolder");
+const juce::String volumeKey ("volumeDb");
+const juce::String noiseColourKey ("noiseColour");
+const juce::String noiseLevelKey ("noiseDb");
 
 // Kestrova's settings are a few kilobytes; anything far larger is not one of them.
 constexpr juce::int64 largestSettingsFile = 1 << 20;
@@ -33,6 +36,7 @@ bool entitiesAreComplete (const juce::String& text)
 AppSettings::AppSettings()
 {
     setAsideIfDamaged();
+    checkWritable();
     properties = std::make_unique<juce::PropertiesFile> (fileOptions());
 }
 
@@ -61,6 +65,11 @@ juce::File AppSettings::getFile() const
     return fileOptions().getDefaultFile();
 }
 
+bool AppSettings::claimForThisCopy()
+{
+    return copyLock.enter (0);
+}
+
 bool AppSettings::isSafeXmlText (const juce::String& text)
 {
     const auto declaration = text.indexOf ("<?");
@@ -73,7 +82,7 @@ bool AppSettings::isSafeXmlText (const juce::String& text)
            && (declaration < 0 || (declaration == 0 && text.indexOf (2, "<?") < 0));
 }
 
-void AppSettings::setAsideIfDamaged() const
+void AppSettings::setAsideIfDamaged()
 {
     const auto file = getFile();
 
@@ -82,8 +91,28 @@ void AppSettings::setAsideIfDamaged() const
 
     const auto tooLarge = file.getSize() > largestSettingsFile;
 
-    if (tooLarge || ! isSafeXmlText (file.loadFileAsString()) || juce::parseXML (file) == nullptr)
-        file.moveFileTo (file.withFileExtension ("settings.damaged"));
+    if (! tooLarge && isSafeXmlText (file.loadFileAsString()) && juce::parseXML (file) != nullptr)
+        return;
+
+    auto copy = file.withFileExtension ("settings.damaged");
+
+    if (copy.exists())
+        copy = copy.getNonexistentSibling (true);
+
+    if (file.moveFileTo (copy))
+        foundProblems.add ("The settings file was damaged: it is kept as " + copy.getFullPathName() + " and the defaults are used.");
+    else
+        foundProblems.add ("The settings file " + file.getFullPathName() + " is damaged and cannot be moved aside: the defaults are used.");
+}
+
+void AppSettings::checkWritable()
+{
+    const auto file = getFile();
+
+    if (file.isDirectory())
+        foundProblems.add ("Settings cannot be saved: " + file.getFullPathName() + " is a folder.");
+    else if (! file.existsAsFile() && ! file.getParentDirectory().createDirectory())
+        foundProblems.add ("Settings cannot be saved: the folder " + file.getParentDirectory().getFullPathName() + " cannot be made.");
 }
 
 //==============================================================================
@@ -151,7 +180,48 @@ void AppSettings::setLastSessionFolder (const juce::File& folder)
     properties->setValue (sessionFolderKey, folder.getFullPathName());
 }
 
-void AppSettings::save()
+double AppSettings::numberIn (const juce::String& key, const sound_ranges::Range& range, double fallback) const
 {
-    properties->saveIfNeeded();
+    const auto value = properties->getDoubleValue (key, fallback);
+    return std::isfinite (value) ? range.clamp (value) : fallback;
+}
+
+double AppSettings::volumeDb() const
+{
+    return numberIn (volumeKey, sound_ranges::volumeDb, sound_ranges::volumeDb.maximum);
+}
+
+void AppSettings::setVolumeDb (double decibels)
+{
+    properties->setValue (volumeKey, decibels);
+}
+
+juce::String AppSettings::noiseColour() const
+{
+    const auto word = properties->getValue (noiseColourKey);
+    return sound_ranges::noiseColours().contains (word) ? word : sound_ranges::noiseColours()[0];
+}
+
+void AppSettings::setNoiseColour (const juce::String& colour)
+{
+    properties->setValue (noiseColourKey, colour);
+}
+
+double AppSettings::noiseDb() const
+{
+    return numberIn (noiseLevelKey, sound_ranges::noiseDb, sound_ranges::defaultNoiseDb);
+}
+
+void AppSettings::setNoiseDb (double decibels)
+{
+    properties->setValue (noiseLevelKey, decibels);
+}
+
+bool AppSettings::save()
+{
+    if (properties->saveIfNeeded())
+        return true;
+
+    foundProblems.addIfNotAlreadyThere ("Settings cannot be saved to " + getFile().getFullPathName() + ".");
+    return false;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "sound_ranges.h"
+
 #include <juce_data_structures/juce_data_structures.h>
 
 //==============================================================================
@@ -7,7 +9,8 @@
     Linux): the audio device, the plug-in's state, the window's position and the sleep timer.
 
     A settings file that JUCE's XML reader should not be handed (not plain text, or cut short)
-    is set aside as Kestrova.settings.damaged and the app starts with its defaults.
+    is set aside as Kestrova.settings.damaged (or Kestrova.settings (2).damaged and on, so no
+    earlier copy is lost) and the app starts with its defaults; problems() says so.
 */
 class AppSettings
 {
@@ -17,6 +20,11 @@ public:
 
     /** The settings file, whether or not it exists yet. */
     juce::File getFile() const;
+
+    /** Claims the settings for this copy of the app, for as long as it runs; false when another
+        copy already has them (it is playing with the same settings).
+    */
+    bool claimForThisCopy();
 
     std::unique_ptr<juce::XmlElement> audioDeviceState() const;
     void setAudioDeviceState (const juce::XmlElement* state);
@@ -33,7 +41,21 @@ public:
     juce::File lastSessionFolder() const;
     void setLastSessionFolder (const juce::File& folder);
 
-    void save();
+    double volumeDb() const;
+    void setVolumeDb (double decibels);
+
+    /** One of sound_ranges::noiseColours(); "off" when none is saved. */
+    juce::String noiseColour() const;
+    void setNoiseColour (const juce::String& colour);
+
+    double noiseDb() const;
+    void setNoiseDb (double decibels);
+
+    /** Writes the settings when they changed; false (and a problem added) when that failed. */
+    bool save();
+
+    /** What went wrong with the settings file, one sentence each, for the window and stderr. */
+    const juce::StringArray& problems() const { return foundProblems; }
 
     /** True when a text holds only what the settings file's XML ever holds: printable ASCII,
         tabs and line ends, complete entities, no declarations other than the first.
@@ -42,9 +64,13 @@ public:
 
 private:
     static juce::PropertiesFile::Options fileOptions();
-    void setAsideIfDamaged() const;
+    void setAsideIfDamaged();
+    void checkWritable();
+    double numberIn (const juce::String& key, const sound_ranges::Range& range, double fallback) const;
 
     std::unique_ptr<juce::PropertiesFile> properties;
+    juce::StringArray foundProblems;
+    juce::InterProcessLock copyLock { "Kestrova-" + juce::String::toHexString (getFile().getFullPathName().hashCode64()) };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AppSettings)
 };

@@ -1,5 +1,8 @@
 #include "command_line.h"
 
+#include "locations.h"
+#include "sound_ranges.h"
+
 namespace
 {
 std::optional<double> positiveSeconds (const juce::String& text)
@@ -28,6 +31,16 @@ std::optional<juce::String> addSetting (LaunchOptions& options, const juce::Stri
     options.settings.push_back (*setting);
     return std::nullopt;
 }
+
+std::optional<double> noiseLevel (const juce::String& text)
+{
+    const auto trimmed = text.trim();
+
+    if (trimmed.isEmpty() || ! trimmed.containsOnly ("-0123456789.") || ! sound_ranges::noiseDb.contains (trimmed.getDoubleValue()))
+        return std::nullopt;
+
+    return trimmed.getDoubleValue();
+}
 } // namespace
 
 std::variant<LaunchOptions, UsageError> parseCommandLine (const juce::StringArray& arguments)
@@ -38,7 +51,7 @@ std::variant<LaunchOptions, UsageError> parseCommandLine (const juce::StringArra
     {
         const auto& argument = arguments[i];
         const auto hasValue = i + 1 < arguments.size();
-        const auto needsValue = argument == "--session" || argument == "--stop-after" || argument == "--set";
+        const auto needsValue = juce::StringArray { "--session", "--stop-after", "--set", "--noise", "--noise-db" }.contains (argument);
 
         if (needsValue && ! hasValue)
             return UsageError { argument + " needs a value (see --help)" };
@@ -57,7 +70,21 @@ std::variant<LaunchOptions, UsageError> parseCommandLine (const juce::StringArra
         }
         else if (argument == "--session")
         {
-            options.session = juce::File::getCurrentWorkingDirectory().getChildFile (arguments[++i]);
+            options.session = locations::resolveSession (arguments[++i], juce::File::getCurrentWorkingDirectory());
+        }
+        else if (argument == "--noise")
+        {
+            options.noiseColour = arguments[++i].toLowerCase();
+
+            if (! sound_ranges::noiseColours().contains (*options.noiseColour))
+                return UsageError { "--noise takes " + sound_ranges::noiseColours().joinIntoString (", ") + ", not '" + arguments[i] + "'" };
+        }
+        else if (argument == "--noise-db")
+        {
+            options.noiseDb = noiseLevel (arguments[++i]);
+
+            if (! options.noiseDb)
+                return UsageError { "--noise-db takes -90 to 0 dB, not '" + arguments[i] + "'" };
         }
         else if (argument == "--stop-after")
         {
@@ -82,23 +109,33 @@ std::variant<LaunchOptions, UsageError> parseCommandLine (const juce::StringArra
 
 juce::String usageText()
 {
-    return "usage: kestrova-app [--play] [--session FILE] [--stop-after S] [--set id=value]...\n"
+    return "usage: kestrova-app [--play] [--session FILE|NAME] [--stop-after S] [--set id=value]...\n"
+           "                    [--noise COLOUR] [--noise-db D]\n"
            "\n"
            "Kestrova plays a binaural beat on your headphones: the plug-in's window with a transport.\n"
            "\n"
            "  --play            start playing at launch\n"
            "                      kestrova-app --play\n"
-           "  --session FILE    open a session file (kestrova-render's format) at launch\n"
+           "  --session FILE    open a session file (kestrova-render's format) at launch, or\n"
+           "  --session NAME    a session by name: focus, relaxation, meditation, sleep, power-nap,\n"
+           "                    demo, or one of yours in ~/.local/share/kestrova/sessions\n"
            "                      kestrova-app --session sessions/demo.kses --play\n"
+           "                      kestrova-app --session sleep --play\n"
            "  --stop-after S    fade out and stop after S seconds of playing (the sleep timer)\n"
            "                      kestrova-app --play --stop-after 1800\n"
            "  --set id=value    set a parameter, remembered for the next launch; ids: preset\n"
            "                    (0-2 or a preset word), baseFreq (Hz), binauralFreq (Hz), levelDb (dB)\n"
            "                      kestrova-app --set binauralFreq=6 --set levelDb=-30\n"
+           "                    with a session, the setting holds for the whole session\n"
+           "  --noise COLOUR    a noise bed under the beat: off, white, pink or brown (remembered)\n"
+           "  --noise-db D      the noise bed's RMS level, -90 to 0 dB (default -40; remembered)\n"
+           "                      kestrova-app --noise pink --noise-db -38 --play\n"
            "  --version         print the version\n"
            "  --help            print this help\n"
            "\n"
-           "Space plays and stops. Settings (audio device, the plug-in's state, window position,\n"
-           "sleep timer) are kept in ~/.config/Kestrova/Kestrova.settings. With no saved device,\n"
-           "Kestrova plays through JACK when a JACK server runs, else through ALSA.\n";
+           "Keys: space plays and pauses, Ctrl+O opens a session file, Ctrl+Q quits, Esc closes a\n"
+           "dialog. Settings (audio device, the plug-in's state, window position, sleep timer,\n"
+           "volume, noise bed) are kept in ~/.config/Kestrova/Kestrova.settings; a session's\n"
+           "values and --stop-after are never saved. With no saved device, Kestrova plays through\n"
+           "JACK when a JACK server runs, else through ALSA.\n";
 }

@@ -16,8 +16,13 @@ struct LaunchOptions
     juce::File session;
     /** Stop, fading out, after this many seconds of playing. */
     std::optional<double> stopAfterSeconds;
-    /** Parameter settings from --set, applied after the remembered state and remembered in turn. */
+    /** Parameter settings from --set, applied after the remembered state and remembered in turn;
+        with a session they also hold for the whole session, as in kestrova-render.
+    */
     std::vector<session::ParameterValue> settings;
+    /** The noise bed from --noise and --noise-db, remembered for the next launch. */
+    std::optional<juce::String> noiseColour;
+    std::optional<double> noiseDb;
     bool help = false;
     bool version = false;
 };

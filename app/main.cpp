@@ -25,6 +25,10 @@ public:
         if (options.help || options.version)
             return quitWith (0, std::cout, options.help ? usageText().trimEnd() : "Kestrova " + getApplicationVersion());
 
+        // Before anything slow, so that a quit request while starting ends the app cleanly.
+        quitSignals = std::make_unique<QuitSignals> ([this]
+                                                     { systemRequestedQuit(); });
+
         std::optional<session::Session> sessionToPlay;
 
         if (options.session != juce::File())
@@ -38,11 +42,12 @@ public:
         }
 
         settings = std::make_unique<AppSettings>();
+
+        if (! settings->claimForThisCopy())
+            return quitWith (1, std::cerr, "kestrova-app: Kestrova is already running with the settings " + settings->getFile().getFullPathName() + "; one copy plays at a time");
+
         window = std::make_unique<MainWindow> (*settings);
         window->getContent().launch (options, std::move (sessionToPlay));
-
-        quitSignals = std::make_unique<QuitSignals> ([this]
-                                                     { systemRequestedQuit(); });
     }
 
     void shutdown() override

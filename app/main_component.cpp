@@ -1,16 +1,24 @@
 #include "main_component.h"
 
+#include "session_library.h"
+
 #include <iostream>
 #include <limits>
 
 namespace
 {
 constexpr int refreshesPerSecond = 10;
+
+void printProblem (const juce::String& text)
+{
+    std::cerr << "kestrova-app: " << text << std::endl;
+}
 } // namespace
 
 MainComponent::MainComponent (AppSettings& settingsToUse)
     : settings (settingsToUse)
 {
+    juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
     restoreSettings();
 
     juce::String driverError;
@@ -18,12 +26,22 @@ MainComponent::MainComponent (AppSettings& settingsToUse)
     jassert (sessionDriver != nullptr); // the processor is this build's own
 
     editor.reset (processor.createEditor());
+    keepKeyboardForTheTransport();
     addAndMakeVisible (*editor);
     addAndMakeVisible (transportBar);
+    addAndMakeVisible (soundBar);
     addAndMakeVisible (sessionPanel);
     connectTransportBar();
     sessionPanel.onOpen = [this]
-    { chooseSession(); };
+    { showSessionsMenu(); };
+    soundBar.onChange = [this] (const SoundBar::Settings& sound)
+    {
+        applySound (sound);
+        keepSoundSettings (sound);
+    };
+
+    commands.registerAllCommandsForTarget (this);
+    commands.setFirstCommandTarget (this);
 
     engine.beforeEachPlayingBlock = [this] (double seconds)
     {
@@ -41,12 +59,12 @@ MainComponent::MainComponent (AppSettings& settingsToUse)
     const auto error = engine.openAudioDevice (deviceState.get());
 
     if (error.isNotEmpty())
-        std::cerr << "kestrova-app: " << error << std::endl;
+        printProblem (error);
 
     engine.getDeviceManager().addChangeListener (this);
 
     setWantsKeyboardFocus (true);
-    setSize (editor->getWidth(), editor->getHeight() + TransportBar::height + SessionPanel::height);
+    setSize (editor->getWidth(), editor->getHeight() + TransportBar::height + SoundBar::height + SessionPanel::height);
     startTimerHz (refreshesPerSecond);
 }
 
@@ -59,6 +77,7 @@ MainComponent::~MainComponent()
     engine.closeAudioDevice();
     headphoneCheck.cancel();
     editor = nullptr;
+    juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
 }
 
 //==============================================================================
@@ -71,24 +90,50 @@ void MainComponent::restoreSettings()
 
     engine.setSleepTimer (settings.sleepTimerSeconds());
     transportBar.showSleepTimer (settings.sleepTimerSeconds());
+
+    const SoundBar::Settings sound { settings.volumeDb(), false, settings.noiseColour(), settings.noiseDb() };
+    soundBar.show (sound);
+    applySound (sound);
 }
 
+// The audio device is saved only when the listener picks one (see changeListenerCallback), so
+// that a device the app fell back to never replaces the listener's choice.
 void MainComponent::storeSettings()
 {
-    juce::MemoryBlock state;
-    processor.getStateInformation (state);
-    settings.setPluginState (state);
+    if (ownPluginState.has_value())
+    {
+        settings.setPluginState (*ownPluginState);
+    }
+    else
+    {
+        juce::MemoryBlock state;
+        processor.getStateInformation (state);
+        settings.setPluginState (state);
+    }
 
-    if (auto deviceState = engine.getDeviceManager().createStateXml())
-        settings.setAudioDeviceState (deviceState.get());
-
-    settings.save();
+    if (! settings.save())
+        printProblem (settings.problems().joinIntoString (" "));
 }
 
 void MainComponent::launch (const LaunchOptions& options, std::optional<session::Session> sessionToPlay)
 {
     for (const auto& setting : options.settings)
+    {
         applySetting (setting);
+
+        if (sessionToPlay.has_value())
+            sessionToPlay->fix (setting.setting, setting.value);
+    }
+
+    if (options.noiseColour.has_value() || options.noiseDb.has_value())
+    {
+        auto sound = soundBar.current();
+        sound.noiseColour = options.noiseColour.value_or (sound.noiseColour);
+        sound.noiseDb = options.noiseDb.value_or (sound.noiseDb);
+        soundBar.show (sound);
+        applySound (sound);
+        keepSoundSettings (sound);
+    }
 
     if (sessionToPlay.has_value())
         playSession (std::move (*sessionToPlay), options.session);
@@ -101,6 +146,8 @@ void MainComponent::launch (const LaunchOptions& options, std::optional<session:
 
     if (options.play)
         engine.play();
+
+    reportProblems ("Kestrova's settings", settings.problems());
 }
 
 void MainComponent::applySetting (const session::ParameterValue& setting)
@@ -108,6 +155,20 @@ void MainComponent::applySetting (const session::ParameterValue& setting)
     sessionDriver->setNotifyingHost (setting.setting, setting.value);
 }
 
+void MainComponent::applySound (const SoundBar::Settings& sound)
+{
+    engine.setVolume (sound.muted ? 0.0f : juce::Decibels::decibelsToGain (static_cast<float> (sound.volumeDb)));
+    engine.setNoise (static_cast<noise_and_fades::NoiseColour> (juce::jmax (0, sound_ranges::noiseColours().indexOf (sound.noiseColour))), sound.noiseDb);
+}
+
+void MainComponent::keepSoundSettings (const SoundBar::Settings& sound)
+{
+    settings.setVolumeDb (sound.volumeDb);
+    settings.setNoiseColour (sound.noiseColour);
+    settings.setNoiseDb (sound.noiseDb);
+}
+
+//==============================================================================
 juce::String MainComponent::openSession (const juce::File& file)
 {
     auto parsed = session::parseFile (file.getFullPathName().toStdString());
@@ -121,9 +182,28 @@ juce::String MainComponent::openSession (const juce::File& file)
 
 void MainComponent::playSession (session::Session sessionToPlay, const juce::File& file)
 {
+    if (! ownPluginState.has_value())
+    {
+        juce::MemoryBlock state;
+        processor.getStateInformation (state);
+        ownPluginState = std::move (state);
+    }
+
+    // A session plays from its start: a playing transport stops first and then plays again.
+    playWhenStopped = playWhenStopped || engine.isPlaying();
+    engine.stop();
+
     openedSessions.push_back (std::make_unique<OpenedSession> (OpenedSession { std::move (sessionToPlay), file }));
     currentSession = openedSessions.back().get();
     settings.setLastSessionFolder (file.getParentDirectory());
+}
+
+void MainComponent::closeSession()
+{
+    currentSession = nullptr;
+
+    if (const auto state = std::exchange (ownPluginState, std::nullopt))
+        processor.setStateInformation (state->getData(), static_cast<int> (state->getSize()));
 }
 
 //==============================================================================
@@ -132,26 +212,24 @@ void MainComponent::togglePlay()
     headphoneCheck.cancel();
 
     if (engine.isPlaying())
-        engine.stop();
+        engine.pause();
     else
         engine.play();
 }
 
-bool MainComponent::keyPressed (const juce::KeyPress& key)
+void MainComponent::stopTransport()
 {
-    if (key == juce::KeyPress::spaceKey)
-    {
-        togglePlay();
-        return true;
-    }
-
-    return false;
+    headphoneCheck.cancel();
+    playWhenStopped = false;
+    engine.stop();
 }
 
 void MainComponent::connectTransportBar()
 {
-    transportBar.onPlayStop = [this]
+    transportBar.onPlayPause = [this]
     { togglePlay(); };
+    transportBar.onStop = [this]
+    { stopTransport(); };
     transportBar.onHeadphoneCheck = [this]
     { headphoneCheck.start(); };
     transportBar.onAudioSettings = [this]
@@ -163,6 +241,31 @@ void MainComponent::connectTransportBar()
     };
 }
 
+// The plug-in's window is made for a DAW, where its controls take the keyboard (Tab reaches
+// the text boxes). In the app the keys belong to the transport: space plays and pauses.
+void MainComponent::keepKeyboardForTheTransport()
+{
+    editor->setWantsKeyboardFocus (false);
+
+    for (auto* child : editor->getChildren())
+    {
+        child->setWantsKeyboardFocus (false);
+
+        for (auto* grandChild : child->getChildren())
+            grandChild->setWantsKeyboardFocus (false);
+    }
+}
+
+void MainComponent::parentHierarchyChanged()
+{
+    // The keys reach the window's key listeners whichever control has the focus, or none.
+    if (auto* window = getTopLevelComponent(); window != this)
+    {
+        window->removeKeyListener (commands.getKeyMappings());
+        window->addKeyListener (commands.getKeyMappings());
+    }
+}
+
 void MainComponent::showAudioSettings()
 {
     auto selector = std::make_unique<juce::AudioDeviceSelectorComponent> (engine.getDeviceManager(), 0, 0, 2, 2, false, false, true, false);
@@ -171,28 +274,74 @@ void MainComponent::showAudioSettings()
     juce::DialogWindow::LaunchOptions dialog;
     dialog.content.setOwned (selector.release());
     dialog.dialogTitle = "Audio settings";
+    dialog.dialogBackgroundColour = AppLookAndFeel::dialogColour;
     dialog.componentToCentreAround = this;
     dialog.useNativeTitleBar = true;
     dialog.resizable = false;
-    dialog.launchAsync();
+    audioSettingsWindow = dialog.launchAsync();
+}
+
+void MainComponent::showSessionsMenu()
+{
+    juce::PopupMenu menu;
+    const auto sessions = session_library::list();
+    auto itemId = 1;
+
+    for (const auto& entry : sessions)
+        menu.addItem (itemId++, entry.name + (entry.description.isEmpty() ? juce::String() : "  -  " + entry.description));
+
+    if (sessions.empty())
+        menu.addItem (-1, "(no sessions found)", false);
+
+    menu.addSeparator();
+    menu.addCommandItem (&commands, openSessionFile);
+    const auto backId = itemId;
+    menu.addItem (backId, "Back to the window's settings", currentSession.load() != nullptr);
+
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (sessionPanel.getMenuButton()),
+                        [this, sessions, backId] (int chosen)
+                        {
+                            if (chosen == backId)
+                                closeSession();
+                            else if (chosen > 0 && chosen <= (int) sessions.size())
+                                openSessionReportingErrors (sessions[(size_t) chosen - 1].file);
+                        });
 }
 
 void MainComponent::chooseSession()
 {
-    sessionChooser = std::make_unique<juce::FileChooser> ("Open a session", settings.lastSessionFolder(), "*.kses;*.txt");
+    sessionChooser = std::make_unique<juce::FileChooser> ("Open a session", settings.lastSessionFolder(), "*.kses;*.txt", false);
     sessionChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
                                  [this] (const juce::FileChooser& chooser)
                                  {
-                                     if (chooser.getResult() == juce::File())
-                                         return;
-
-                                     if (const auto error = openSession (chooser.getResult()); error.isNotEmpty())
-                                         juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Cannot open the session", error);
+                                     if (chooser.getResult() != juce::File())
+                                         openSessionReportingErrors (chooser.getResult());
                                  });
 }
 
+void MainComponent::openSessionReportingErrors (const juce::File& file)
+{
+    if (const auto error = openSession (file); error.isNotEmpty())
+        reportProblems ("Cannot open the session", { error });
+}
+
+void MainComponent::reportProblems (const juce::String& title, const juce::StringArray& problems)
+{
+    if (problems.isEmpty())
+        return;
+
+    for (const auto& problem : problems)
+        printProblem (problem);
+
+    juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, title, problems.joinIntoString ("\n"));
+}
+
+// Only a device the listener picks in the audio settings is saved as theirs.
 void MainComponent::changeListenerCallback (juce::ChangeBroadcaster*)
 {
+    if (audioSettingsWindow == nullptr)
+        return;
+
     if (auto deviceState = engine.getDeviceManager().createStateXml())
     {
         settings.setAudioDeviceState (deviceState.get());
@@ -201,9 +350,67 @@ void MainComponent::changeListenerCallback (juce::ChangeBroadcaster*)
 }
 
 //==============================================================================
+void MainComponent::getAllCommands (juce::Array<juce::CommandID>& list)
+{
+    list.addArray ({ playPause, stop, openSessionFile, quit });
+}
+
+void MainComponent::getCommandInfo (juce::CommandID command, juce::ApplicationCommandInfo& result)
+{
+    switch (command)
+    {
+        case playPause:
+            result.setInfo ("Play/Pause", "Plays, or pauses where it is", "Transport", 0);
+            result.addDefaultKeypress (juce::KeyPress::spaceKey, juce::ModifierKeys::noModifiers);
+            break;
+        case stop:
+            result.setInfo ("Stop", "Stops and returns to the start", "Transport", 0);
+            break;
+        case openSessionFile:
+            result.setInfo ("Open a session file...", "Opens a session file to play", "Sessions", 0);
+            result.addDefaultKeypress ('o', juce::ModifierKeys::commandModifier);
+            break;
+        case quit:
+            result.setInfo ("Quit", "Quits Kestrova", "Application", 0);
+            result.addDefaultKeypress ('q', juce::ModifierKeys::commandModifier);
+            break;
+        default:
+            break;
+    }
+}
+
+bool MainComponent::perform (const InvocationInfo& info)
+{
+    switch (info.commandID)
+    {
+        case playPause:
+            togglePlay();
+            return true;
+        case stop:
+            stopTransport();
+            return true;
+        case openSessionFile:
+            chooseSession();
+            return true;
+        case quit:
+            juce::JUCEApplication::getInstance()->systemRequestedQuit();
+            return true;
+        default:
+            return false;
+    }
+}
+
+//==============================================================================
 void MainComponent::timerCallback()
 {
     const auto playing = engine.isPlaying();
+
+    if (playWhenStopped && ! playing)
+    {
+        playWhenStopped = false;
+        engine.play();
+    }
+
     transportBar.update ({ playing, engine.elapsedSeconds(), engine.sleepSecondsLeft(), headphoneCheck.stageText() });
     sessionPanel.update (sessionState());
 
@@ -220,7 +427,7 @@ SessionPanel::State MainComponent::sessionState() const
 
     const auto elapsed = engine.elapsedSeconds();
     const auto beat = opened->session.valuesAt (elapsed).beatHz;
-    return { opened->file.getFileName(), elapsed, opened->session.lengthSeconds(), beat, plugin_facts::bandOf (beat).name };
+    return { opened->file.getFileNameWithoutExtension(), elapsed, opened->session.lengthSeconds(), beat, plugin_facts::bandOf (beat).name };
 }
 
 void MainComponent::resized()
@@ -228,5 +435,6 @@ void MainComponent::resized()
     auto area = getLocalBounds();
     editor->setBounds (area.removeFromTop (editor->getHeight()));
     transportBar.setBounds (area.removeFromTop (TransportBar::height));
+    soundBar.setBounds (area.removeFromTop (SoundBar::height));
     sessionPanel.setBounds (area);
 }

@@ -1,20 +1,26 @@
 #pragma once
 
+#include "app_look_and_feel.h"
 #include "app_settings.h"
 #include "command_line.h"
 #include "headphone_check.h"
 #include "player_engine.h"
 #include "session_driver.h"
 #include "session_panel.h"
+#include "sound_bar.h"
 #include "transport_bar.h"
 
 #include "processor.h"
 
 //==============================================================================
-/** The app's window content: the plug-in's own window over the transport bar and the session
-    strip. Owns the processor and the engine that plays it.
+/** The app's window content: the plug-in's own window over the transport bar, the sound bar and
+    the session strip. Owns the processor and the engine that plays it, and the app's keys.
+
+    The settings keep what the listener chose: while a session plays, the window's own settings
+    are kept aside (and saved), and closing the session brings them back.
 */
 class MainComponent : public juce::Component,
+                      public juce::ApplicationCommandTarget,
                       private juce::Timer,
                       private juce::ChangeListener
 {
@@ -25,14 +31,33 @@ public:
     /** Follows the command line, with its session file already read. */
     void launch (const LaunchOptions& options, std::optional<session::Session> sessionToPlay);
 
-    /** Opens a session file to play in place of the window's settings, or returns its error. */
+    /** Opens a session file to play from its start in place of the window's settings, or
+        returns its error.
+    */
     juce::String openSession (const juce::File& file);
     void playSession (session::Session sessionToPlay, const juce::File& file);
+    /** Back to the window's own settings. */
+    void closeSession();
 
     void togglePlay();
+    void stopTransport();
 
-    bool keyPressed (const juce::KeyPress& key) override;
     void resized() override;
+    void parentHierarchyChanged() override;
+
+    //==============================================================================
+    enum Command
+    {
+        playPause = 1,
+        stop,
+        openSessionFile,
+        quit
+    };
+
+    juce::ApplicationCommandTarget* getNextCommandTarget() override { return nullptr; }
+    void getAllCommands (juce::Array<juce::CommandID>& commands) override;
+    void getCommandInfo (juce::CommandID command, juce::ApplicationCommandInfo& result) override;
+    bool perform (const InvocationInfo& info) override;
 
 private:
     //==============================================================================
@@ -42,20 +67,30 @@ private:
     void restoreSettings();
     void storeSettings();
     void applySetting (const session::ParameterValue& setting);
+    void applySound (const SoundBar::Settings& sound);
+    void keepSoundSettings (const SoundBar::Settings& sound);
     void connectTransportBar();
+    void keepKeyboardForTheTransport();
     void showAudioSettings();
+    void showSessionsMenu();
     void chooseSession();
+    void openSessionReportingErrors (const juce::File& file);
+    void reportProblems (const juce::String& title, const juce::StringArray& problems);
     SessionPanel::State sessionState() const;
 
     //==============================================================================
     AppSettings& settings;
+    AppLookAndFeel lookAndFeel;
     OrlaneAudioProcessor processor;
     PlayerEngine engine { processor };
     HeadphoneCheck headphoneCheck { engine };
     std::unique_ptr<juce::AudioProcessorEditor> editor;
     TransportBar transportBar;
+    SoundBar soundBar;
     SessionPanel sessionPanel;
     std::unique_ptr<juce::FileChooser> sessionChooser;
+    juce::ApplicationCommandManager commands;
+    juce::Component::SafePointer<juce::DialogWindow> audioSettingsWindow;
 
     /** A session file opened for playing. */
     struct OpenedSession
@@ -70,6 +105,11 @@ private:
     // its last block, and it holds no lock that would say when it has finished.
     std::vector<std::unique_ptr<OpenedSession>> openedSessions;
     std::atomic<OpenedSession*> currentSession { nullptr };
+
+    /** The plug-in's state as the listener set it, kept while a session moves the parameters. */
+    std::optional<juce::MemoryBlock> ownPluginState;
+    /** Set when a session was opened while playing: it plays from its start once stopped. */
+    bool playWhenStopped = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainComponent)
 };

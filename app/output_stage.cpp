@@ -3,7 +3,6 @@
 namespace
 {
 constexpr double earRampSeconds = 0.02;
-constexpr double transportRampSeconds = 0.03;
 } // namespace
 
 void OutputStage::prepare (double sampleRate)
@@ -12,6 +11,7 @@ void OutputStage::prepare (double sampleRate)
         gain.reset (sampleRate, earRampSeconds);
 
     transportGain.reset (sampleRate, transportRampSeconds);
+    volume.reset (sampleRate, transportRampSeconds);
 }
 
 void OutputStage::setEars (Ears ears)
@@ -30,6 +30,11 @@ void OutputStage::setTransportGain (float gain)
     transportGain.setCurrentAndTargetValue (gain);
 }
 
+void OutputStage::setVolume (float gain)
+{
+    volume.setTargetValue (gain);
+}
+
 bool OutputStage::isTransportSilent() const
 {
     return ! transportGain.isSmoothing() && transportGain.getCurrentValue() == 0.0f;
@@ -44,7 +49,7 @@ void OutputStage::process (float* const* channels, int numChannels, int numSampl
     for (int i = 0; i < numSamples; ++i)
     {
         const auto sleepGain = juce::jlimit (0.0f, 1.0f, sleepGainAtStart + sleepStep * static_cast<float> (i));
-        const auto shared = transportGain.getNextValue() * sleepGain;
+        const auto shared = transportGain.getNextValue() * volume.getNextValue() * sleepGain;
         const auto leftGain = left.getNextValue() * shared;
         const auto rightGain = right.getNextValue() * shared;
 

@@ -6,8 +6,8 @@
 
 //==============================================================================
 /** What the app does to the processor's output before it reaches the device: it can mute either
-    ear (the headphone check) and fade the whole output (stopping, the sleep timer). Every change
-    is ramped, so none of them clicks.
+    ear (the headphone check), fade the whole output (stopping, the sleep timer) and set its
+    volume. Every change is ramped, so none of them clicks.
 */
 class OutputStage
 {
@@ -23,6 +23,9 @@ public:
 
     void prepare (double sampleRate);
 
+    /** How long the transport's fades take. */
+    static constexpr double transportRampSeconds = 0.03;
+
     /** Mutes the other ear. The processor's left channel is the left ear. */
     void setEars (Ears ears);
 
@@ -30,6 +33,9 @@ public:
     void fadeTransportTo (float target);
     void setTransportGain (float gain);
     bool isTransportSilent() const;
+
+    /** Ramps the volume (a gain) to a new value. */
+    void setVolume (float gain);
 
     /** Applies the gains to the first two channels and silences the rest. The sleep gain is
         given at the block's start and end and followed linearly in between, held within 0 to 1
@@ -42,6 +48,7 @@ private:
 
     std::array<Ramp, 2> earGains;
     Ramp transportGain;
+    Ramp volume { 1.0f };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OutputStage)
 };

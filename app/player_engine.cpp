@@ -81,20 +81,32 @@ juce::AudioIODeviceType* PlayerEngine::preferredDeviceType()
 //==============================================================================
 void PlayerEngine::play()
 {
-    if (! playHead.isPlayingPublished())
+    if (! playHead.isPlayingPublished() && ! isPaused())
         sleepDeadline = sleepTimerSeconds > 0.0 ? sleepTimerSeconds.load() : never;
 
     playRequested = true;
 }
 
+void PlayerEngine::pause()
+{
+    rewindWhenSilent = false;
+    playRequested = false;
+}
+
 void PlayerEngine::stop()
 {
+    rewindWhenSilent = true;
     playRequested = false;
 }
 
 bool PlayerEngine::isPlaying() const
 {
     return playRequested.load() || playHead.isPlayingPublished();
+}
+
+bool PlayerEngine::isPaused() const
+{
+    return ! isPlaying() && elapsedSeconds() > 0.0;
 }
 
 double PlayerEngine::elapsedSeconds() const
@@ -105,6 +117,17 @@ double PlayerEngine::elapsedSeconds() const
 void PlayerEngine::setEars (OutputStage::Ears newEars)
 {
     ears = newEars;
+}
+
+void PlayerEngine::setVolume (float gain)
+{
+    volume = gain;
+}
+
+void PlayerEngine::setNoise (noise_and_fades::NoiseColour colour, double levelDb)
+{
+    noiseLevel = juce::Decibels::decibelsToGain (static_cast<float> (levelDb), -200.0f);
+    noiseColour = colour;
 }
 
 void PlayerEngine::setSleepTimer (double seconds)
@@ -122,7 +145,7 @@ std::optional<double> PlayerEngine::sleepSecondsLeft() const
     if (sleepTimerSeconds <= 0.0)
         return std::nullopt;
 
-    if (! isPlaying())
+    if (! isPlaying() && ! isPaused())
         return sleepTimerSeconds.load();
 
     return juce::jmax (0.0, sleepDeadline - elapsedSeconds());
@@ -136,8 +159,15 @@ double PlayerEngine::sleepFadeSeconds (double timerSeconds)
 //==============================================================================
 void PlayerEngine::audioDeviceAboutToStart (juce::AudioIODevice* device)
 {
-    playHead.prepare (device->getCurrentSampleRate());
-    outputStage.prepare (device->getCurrentSampleRate());
+    const auto sampleRate = device->getCurrentSampleRate();
+    playHead.prepare (sampleRate);
+    outputStage.prepare (sampleRate);
+
+    for (const auto colour : { noise_and_fades::NoiseColour::white, noise_and_fades::NoiseColour::pink, noise_and_fades::NoiseColour::brown })
+        noiseBeds[(size_t) colour] = std::make_unique<noise_and_fades::NoiseBed> (colour, sampleRate, 0.0);
+
+    noiseGain.reset (sampleRate, OutputStage::transportRampSeconds);
+    noiseGain.setCurrentAndTargetValue (noiseLevel.load());
     outputStage.setTransportGain (playHead.isPlaying() ? 1.0f : 0.0f);
     player.audioDeviceAboutToStart (device);
 }
@@ -156,11 +186,15 @@ void PlayerEngine::audioDeviceIOCallbackWithContext (const float* const* inputCh
 {
     followPlayRequest();
     outputStage.setEars (ears.load());
+    outputStage.setVolume (volume.load());
 
     if (playHead.isPlaying() && beforeEachPlayingBlock != nullptr)
         beforeEachPlayingBlock (playHead.seconds());
 
     player.audioDeviceIOCallbackWithContext (inputChannelData, numInputChannels, outputChannelData, numOutputChannels, numSamples, context);
+
+    if (playHead.isPlaying())
+        addNoise (outputChannelData, numOutputChannels, numSamples);
 
     outputStage.process (outputChannelData,
                          numOutputChannels,
@@ -170,15 +204,44 @@ void PlayerEngine::audioDeviceIOCallbackWithContext (const float* const* inputCh
     stopWhenDone (numSamples);
 }
 
+void PlayerEngine::addNoise (float* const* outputChannelData, int numOutputChannels, int numSamples)
+{
+    auto* bed = noiseBeds[(size_t) noiseColour.load()].get();
+    noiseGain.setTargetValue (noiseLevel.load());
+
+    if (bed == nullptr || numOutputChannels < 2)
+        return;
+
+    for (int start = 0; start < numSamples; start += noiseChunkFrames)
+    {
+        const auto frames = juce::jmin (noiseChunkFrames, numSamples - start);
+        noiseChunk.clear();
+        bed->addTo (noiseChunk, frames);
+
+        for (int i = 0; i < frames; ++i)
+        {
+            const auto gain = noiseGain.getNextValue();
+            outputChannelData[0][start + i] += noiseChunk.getSample (0, i) * gain;
+            outputChannelData[1][start + i] += noiseChunk.getSample (1, i) * gain;
+        }
+    }
+}
+
 void PlayerEngine::followPlayRequest()
 {
     const auto requested = playRequested.load();
 
     if (requested && ! playHead.isPlaying())
     {
+        // A paused transport fades in again from where it paused.
+        if (playHead.seconds() == 0.0)
+            outputStage.setTransportGain (1.0f);
+
         playHead.start();
-        outputStage.setTransportGain (1.0f);
     }
+
+    if (! requested && ! playHead.isPlaying() && rewindWhenSilent.load())
+        playHead.stop();
 
     outputStage.fadeTransportTo (requested ? 1.0f : 0.0f);
 }
@@ -206,16 +269,23 @@ void PlayerEngine::stopWhenDone (int numSamples)
     // The sleep timer has faded the output out by its deadline; the end of a session fades now.
     if (end >= sleepDeadline.load())
     {
-        playRequested = false;
+        stop();
         playHead.stop();
         return;
     }
 
     if (sessionOver)
-        playRequested = false;
+        stop();
 
-    if (outputStage.isTransportSilent())
+    // The processor has played this block, so the play head moves past it even when the fade
+    // ended inside it: a paused transport then resumes exactly where the sound stopped.
+    playHead.advance (numSamples);
+
+    if (! outputStage.isTransportSilent())
+        return;
+
+    if (rewindWhenSilent.load())
         playHead.stop();
     else
-        playHead.advance (numSamples);
+        playHead.pause();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "noise_bed.h"
 #include "output_stage.h"
 #include "transport_play_head.h"
 
@@ -34,12 +35,25 @@ public:
     void closeAudioDevice();
 
     //==============================================================================
+    /** Plays from where the transport stands: the start, or where it was paused. */
     void play();
+    /** Fades out and stands still where it is. */
+    void pause();
+    /** Fades out and returns to the start. */
     void stop();
     bool isPlaying() const;
+    bool isPaused() const;
     double elapsedSeconds() const;
 
     void setEars (OutputStage::Ears ears);
+
+    /** The app's volume, a gain after the processor (0 mutes); no session changes it. */
+    void setVolume (float gain);
+
+    /** A noise bed under the processor's sound while the transport plays, at an RMS level
+        before the volume; NoiseColour::none for none. Level changes glide.
+    */
+    void setNoise (noise_and_fades::NoiseColour colour, double levelDb);
 
     /** Fades out over the last part of the given time and then stops; 0 turns the timer off.
         Counts from now while playing, else from the next start.
@@ -47,6 +61,9 @@ public:
     void setSleepTimer (double seconds);
     /** The seconds until the sleep timer stops the transport, or empty when it is off. */
     std::optional<double> sleepSecondsLeft() const;
+
+    /** How long Play, Pause and Stop fade in or out. */
+    static constexpr double transportFadeSeconds = OutputStage::transportRampSeconds;
 
     /** The fade of a sleep timer of the given length: the last 30 s, or half of a shorter timer. */
     static double sleepFadeSeconds (double timerSeconds);
@@ -78,6 +95,7 @@ private:
     void followPlayRequest();
     float sleepGainAt (double seconds) const;
     void stopWhenDone (int numSamples);
+    void addNoise (float* const* outputChannelData, int numOutputChannels, int numSamples);
     juce::String openPreferredDeviceType();
     juce::AudioIODeviceType* preferredDeviceType();
 
@@ -90,7 +108,18 @@ private:
     OutputStage outputStage;
 
     std::atomic<bool> playRequested { false };
+    std::atomic<bool> rewindWhenSilent { true };
     std::atomic<OutputStage::Ears> ears { OutputStage::Ears::both };
+    std::atomic<float> volume { 1.0f };
+
+    // One bed of each colour, made before the device starts, so that the audio thread only
+    // picks one.
+    static constexpr int noiseChunkFrames = 1024;
+    std::array<std::unique_ptr<noise_and_fades::NoiseBed>, 4> noiseBeds;
+    juce::AudioBuffer<float> noiseChunk { 2, noiseChunkFrames };
+    juce::SmoothedValue<float> noiseGain;
+    std::atomic<noise_and_fades::NoiseColour> noiseColour { noise_and_fades::NoiseColour::none };
+    std::atomic<float> noiseLevel { 0.0f };
     std::atomic<double> sleepTimerSeconds { 0.0 };
     std::atomic<double> sleepDeadline { never };
 

@@ -41,8 +41,8 @@ void SessionPanel::update (const State& state)
     else
     {
         nameLabel.setText (state.sessionName, juce::dontSendNotification);
-        infoLabel.setText (TransportBar::formatTime (state.elapsedSeconds) + " / " + TransportBar::formatTime (state.lengthSeconds)
-                               + "   " + juce::String (state.beatHz, 1) + " Hz, " + state.bandName,
+        infoLabel.setText (TransportBar::formatTime (std::ceil (state.lengthSeconds - state.elapsedSeconds)) + " left   "
+                               + juce::String (state.beatHz, 1) + " Hz, " + state.bandName,
                            juce::dontSendNotification);
         progress = state.lengthSeconds > 0.0 ? juce::jlimit (0.0, 1.0, state.elapsedSeconds / state.lengthSeconds) : 0.0;
     }
@@ -71,8 +71,8 @@ void SessionPanel::resized()
     auto area = getLocalBounds().reduced (10, 0);
     area.removeFromBottom (14);
     auto row = area.withSizeKeepingCentre (area.getWidth(), 28).translated (0, 4);
-    openButton.setBounds (row.removeFromLeft (120));
+    openButton.setBounds (row.removeFromLeft (96));
     row.removeFromLeft (8);
-    infoLabel.setBounds (row.removeFromRight (200));
+    infoLabel.setBounds (row.removeFromRight (240));
     nameLabel.setBounds (row);
 }

@@ -3,8 +3,8 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 //==============================================================================
-/** The session strip: opens a session file and shows how far it has played, with the beat it
-    is at and that beat's brainwave band.
+/** The session strip: the Sessions menu, and how far the open session has played and how long
+    it has left, with the beat it is at and that beat's brainwave band.
 */
 class SessionPanel : public juce::Component
 {
@@ -22,7 +22,9 @@ public:
 
     void update (const State& state);
 
+    /** Called when the Sessions button is pressed, to show the menu under it. */
     std::function<void()> onOpen;
+    juce::Component* getMenuButton() { return &openButton; }
 
     void paint (juce::Graphics&) override;
     void resized() override;
@@ -32,7 +34,7 @@ public:
 private:
     juce::Rectangle<int> progressArea() const;
 
-    juce::TextButton openButton { "Open session..." };
+    juce::TextButton openButton { "Sessions" };
     juce::Label nameLabel;
     juce::Label infoLabel;
     double progress = 0.0;

@@ -7,31 +7,38 @@ const juce::Colour textColour { 0xffd8d8d8 };
 
 constexpr int customSleepItem = 100;
 constexpr int sleepMinuteChoices[] = { 15, 30, 45, 60, 90 };
+const juce::String sleepCaption ("Sleep");
+
+void call (const std::function<void()>& callback)
+{
+    if (callback != nullptr)
+        callback();
+}
 } // namespace
 
 TransportBar::TransportBar()
 {
     playButton.onClick = [this]
+    { call (onPlayPause); };
+    stopButton.onClick = [this]
+    { call (onStop); };
+
+    for (auto* button : { &playButton, &stopButton })
     {
-        if (onPlayStop != nullptr)
-            onPlayStop();
-    };
-    playButton.setWantsKeyboardFocus (false);
-    addAndMakeVisible (playButton);
+        button->setWantsKeyboardFocus (false);
+        addAndMakeVisible (*button);
+    }
 
     elapsedLabel.setJustificationType (juce::Justification::centred);
     elapsedLabel.setColour (juce::Label::textColourId, textColour);
     addAndMakeVisible (elapsedLabel);
 
     headphoneButton.onClick = [this]
-    {
-        if (onHeadphoneCheck != nullptr)
-            onHeadphoneCheck();
-    };
+    { call (onHeadphoneCheck); };
     headphoneButton.setWantsKeyboardFocus (false);
     addAndMakeVisible (headphoneButton);
 
-    sleepLabel.setText ("Sleep", juce::dontSendNotification);
+    sleepLabel.setText (sleepCaption, juce::dontSendNotification);
     sleepLabel.setColour (juce::Label::textColourId, textColour);
     sleepLabel.setJustificationType (juce::Justification::centredRight);
     addAndMakeVisible (sleepLabel);
@@ -47,10 +54,7 @@ TransportBar::TransportBar()
     addAndMakeVisible (sleepBox);
 
     audioButton.onClick = [this]
-    {
-        if (onAudioSettings != nullptr)
-            onAudioSettings();
-    };
+    { call (onAudioSettings); };
     audioButton.setWantsKeyboardFocus (false);
     addAndMakeVisible (audioButton);
 
@@ -72,14 +76,12 @@ juce::String TransportBar::formatTime (double seconds)
 
 void TransportBar::update (const State& state)
 {
-    playButton.setButtonText (state.playing ? "Stop" : "Play");
+    playButton.setButtonText (state.playing ? "Pause" : "Play");
+    elapsedLabel.setText (formatTime (state.elapsedSeconds), juce::dontSendNotification);
 
-    auto elapsed = formatTime (state.elapsedSeconds);
-
-    if (state.sleepSecondsLeft.has_value() && state.playing)
-        elapsed << "  (sleep " << formatTime (*state.sleepSecondsLeft) << ")";
-
-    elapsedLabel.setText (elapsed, juce::dontSendNotification);
+    // While the timer runs, its caption counts down to the stop.
+    const auto sleepRuns = state.sleepSecondsLeft.has_value() && (state.playing || state.elapsedSeconds > 0.0);
+    sleepLabel.setText (sleepRuns ? formatTime (*state.sleepSecondsLeft) : sleepCaption, juce::dontSendNotification);
     headphoneButton.setButtonText (state.headphoneStage.isEmpty() ? juce::String ("Headphone check") : state.headphoneStage);
 }
 
@@ -135,13 +137,15 @@ void TransportBar::paint (juce::Graphics& g)
 void TransportBar::resized()
 {
     auto area = getLocalBounds().reduced (10, 10);
-    playButton.setBounds (area.removeFromLeft (70));
-    area.removeFromLeft (6);
-    elapsedLabel.setBounds (area.removeFromLeft (124));
-    audioButton.setBounds (area.removeFromRight (70));
+    playButton.setBounds (area.removeFromLeft (64));
+    area.removeFromLeft (4);
+    stopButton.setBounds (area.removeFromLeft (52));
+    area.removeFromLeft (4);
+    elapsedLabel.setBounds (area.removeFromLeft (66));
+    audioButton.setBounds (area.removeFromRight (64));
     area.removeFromRight (6);
-    sleepBox.setBounds (area.removeFromRight (84));
-    sleepLabel.setBounds (area.removeFromRight (44));
-    area.removeFromRight (6);
+    sleepBox.setBounds (area.removeFromRight (80));
+    sleepLabel.setBounds (area.removeFromRight (62));
+    area.removeFromRight (4);
     headphoneButton.setBounds (area);
 }

@@ -5,8 +5,8 @@
 #include <optional>
 
 //==============================================================================
-/** The strip under the plug-in's window: Play/Stop, the elapsed time, the headphone check, the
-    sleep timer and the audio settings.
+/** The strip under the plug-in's window: Play/Pause, Stop, the elapsed time, the headphone
+    check, the sleep timer with the time it has left, and the audio settings.
 */
 class TransportBar : public juce::Component
 {
@@ -28,7 +28,8 @@ public:
     */
     void showSleepTimer (double seconds);
 
-    std::function<void()> onPlayStop;
+    std::function<void()> onPlayPause;
+    std::function<void()> onStop;
     std::function<void()> onHeadphoneCheck;
     std::function<void (double seconds)> onSleepTimerChange;
     std::function<void()> onAudioSettings;
@@ -46,6 +47,7 @@ private:
     void fillSleepBox();
 
     juce::TextButton playButton { "Play" };
+    juce::TextButton stopButton { "Stop" };
     juce::Label elapsedLabel;
     juce::TextButton headphoneButton { "Headphone check" };
     juce::ComboBox sleepBox;

@@ -11,7 +11,12 @@ void TransportPlayHead::prepare (double newSampleRate)
 void TransportPlayHead::start()
 {
     playing = true;
-    samplePosition = 0;
+    publish();
+}
+
+void TransportPlayHead::pause()
+{
+    playing = false;
     publish();
 }
 

@@ -7,7 +7,7 @@
 //==============================================================================
 /** The app's transport as the processor sees it, exactly as a DAW's play head: whether it plays
     and where it is. The audio thread owns the state and moves it; the window reads a published
-    copy. A stopped transport stands at the start.
+    copy. A stopped transport stands at the start; a paused one stands where it paused.
 */
 class TransportPlayHead : public juce::AudioPlayHead
 {
@@ -17,7 +17,11 @@ public:
     //==============================================================================
     // Audio thread.
     void prepare (double newSampleRate);
+    /** Plays on from where the transport stands. */
     void start();
+    /** Stands still where it is. */
+    void pause();
+    /** Stands still at the start. */
     void stop();
     void advance (int numSamples);
 

@@ -13,12 +13,19 @@ if (NOT KESTROVA_SANITIZE)
 
     add_executable (kestrova-app
         app/main.cpp
+        app/app_icon.cpp
+        app/app_look_and_feel.cpp
         app/app_settings.cpp
         app/command_line.cpp
         app/main_component.cpp
         app/main_window.cpp
         app/quit_signals.cpp
+        app/session_library.cpp
         app/session_panel.cpp
+        app/sound_bar.cpp
         app/transport_bar.cpp)
-    target_link_libraries (kestrova-app PRIVATE KestrovaAppEngine KestrovaWarnings)
+    # The window's icon is the desktop's own (packaging/icons), built into the program.
+    juce_add_binary_data (KestrovaAppIcon HEADER_NAME app_icon_data.h NAMESPACE app_icon_data
+        SOURCES "${CMAKE_SOURCE_DIR}/packaging/icons/kestrova-64.png")
+    target_link_libraries (kestrova-app PRIVATE KestrovaAppEngine KestrovaLocations KestrovaAppIcon KestrovaWarnings)
 endif()

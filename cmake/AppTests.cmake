@@ -6,6 +6,7 @@ if (NOT KESTROVA_SANITIZE)
     add_executable (kestrova_app_tests
         tests/test_main.cpp
         tests/x11_screen.cpp
+        tests/app/app_listening_tests.cpp
         tests/app/app_session_tests.cpp
         tests/app/app_test_support.cpp
         tests/app/app_tests.cpp
@@ -20,12 +21,17 @@ if (NOT KESTROVA_SANITIZE)
     add_dependencies (kestrova_app_tests kestrova-app kestrova-render)
 
     # Each test starts its own JACK server and app; a whole session plays in real time.
-    gtest_discover_tests (kestrova_app_tests DISCOVERY_MODE PRE_TEST TEST_FILTER "-AppWindow.*" PROPERTIES TIMEOUT 180)
+    gtest_discover_tests (kestrova_app_tests DISCOVERY_MODE PRE_TEST TEST_FILTER "-AppWindow.*:AppKeys.*" PROPERTIES TIMEOUT 180)
 
     # The window's picture must not be covered by another test's window.
     add_test (NAME AppWindow.ShowsThePluginWindowWithTheTransportAndTheSessionPlaying
         COMMAND kestrova_app_tests --gtest_filter=AppWindow.*)
     set_tests_properties (AppWindow.ShowsThePluginWindowWithTheTransportAndTheSessionPlaying PROPERTIES TIMEOUT 120 RUN_SERIAL TRUE)
+
+    # Synthetic keys go to the window that has the focus, which another test's new window takes.
+    add_test (NAME AppKeys.PlayPauseAndResumeAfterABoxWasUsedAndOpenAndCloseTheFileDialog
+        COMMAND kestrova_app_tests --gtest_filter=AppKeys.*)
+    set_tests_properties (AppKeys.PlayPauseAndResumeAfterABoxWasUsedAndOpenAndCloseTheFileDialog PROPERTIES TIMEOUT 120 RUN_SERIAL TRUE)
 endif()
 
 # The app's engine without a device, with the real-time checks (which replace the allocator and

@@ -125,7 +125,7 @@ TEST (AppSession, FollowsTheSameBeatCurveAsTheRenderersFile)
 }
 
 //==============================================================================
-const juce::Rectangle<int> windowArea { 40, 30, 540, 442 };
+const juce::Rectangle<int> windowArea { 40, 30, 540, 482 };
 
 bool hasColour (const juce::Image& image, int x, int y, juce::Colour expected)
 {
@@ -149,7 +149,7 @@ TEST (AppWindow, ShowsThePluginWindowWithTheTransportAndTheSessionPlaying)
     home.writeSettings (recorderName, windowArea.getPosition());
     const auto sessionFile = home.getFolder().getChildFile ("evening-wind-down.kses");
     sessionFile.replaceWithText ("0 beat 14 tone 180 level -24\n0:20 alpha\n1:00 theta\n1:30 end\n");
-    const auto app = home.launchApp ({ "--session", sessionFile.getFullPathName(), "--play" });
+    const auto app = home.launchApp ({ "--session", sessionFile.getFullPathName(), "--play", "--noise", "pink", "--noise-db", "-42" });
 
     // The progress line has started when its first pixels turn to the accent colour.
     const juce::Colour editorBackground (0xff1e1e23), transportBar (0xff26262d), accent (0xff4fd1c5);
@@ -158,7 +158,7 @@ TEST (AppWindow, ShowsThePluginWindowWithTheTransportAndTheSessionPlaying)
                                   {
                                       picture = x11_screen::grab (windowArea);
                                       return hasColour (picture, 5, 5, editorBackground) && hasColour (picture, 3, 335, transportBar)
-                                             && hasColour (picture, 14, 435, accent) && hasColour (picture, 22, 435, accent); });
+                                             && hasColour (picture, 14, 475, accent) && hasColour (picture, 22, 475, accent); });
     ASSERT_TRUE (shown) << app->standardError();
 
     if (const auto path = juce::SystemStats::getEnvironmentVariable ("KESTROVA_SCREENSHOT", {}); path.isNotEmpty())

@@ -31,7 +31,7 @@ void TemporaryHome::writeSettings (const juce::String& jackOutput, juce::Point<i
     deviceValue->addChildElement (new juce::XmlElement (device));
     auto* windowValue = properties.createNewChildElement ("VALUE");
     windowValue->setAttribute ("name", "window");
-    windowValue->setAttribute ("val", juce::String (windowPosition.x) + " " + juce::String (windowPosition.y) + " 540 442");
+    windowValue->setAttribute ("val", juce::String (windowPosition.x) + " " + juce::String (windowPosition.y) + " 540 482");
 
     settingsFile().getParentDirectory().createDirectory();
     properties.writeTo (settingsFile());

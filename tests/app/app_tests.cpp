@@ -119,7 +119,7 @@ TEST_F (App, StartsStoppedAndRemembersChangedSettingsAtTheNextLaunch)
     expectQuitsCleanly (*app);
 
     const auto settings = home.settingsFile().loadFileAsString();
-    EXPECT_TRUE (settings.contains ("\"700 300 540 442\"")) << "the window's place: " << settings;
+    EXPECT_TRUE (settings.contains ("\"700 300 540 482\"")) << "the window's place: " << settings;
     EXPECT_TRUE (settings.contains (recorderName)) << settings;
 }
 

@@ -114,6 +114,91 @@ TEST (PlayerEngine, StopFadesOutWithoutAClickAndReturnsToTheStart)
     EXPECT_EQ (driver.engine.elapsedSeconds(), 0.0);
 }
 
+TEST (PlayerEngine, PauseResumesWhereItStoppedAndStopFromPauseReturnsToTheStart)
+{
+    // What an uninterrupted transport plays: the reference for the resumed one.
+    EngineDriver reference;
+    reference.engine.play();
+    const auto continuous = reference.run (2.0);
+
+    EngineDriver driver;
+    driver.engine.play();
+    driver.run (0.5);
+    driver.engine.pause();
+    const auto pausing = driver.run (0.5);
+    const auto pausedAt = driver.engine.elapsedSeconds();
+
+    EXPECT_TRUE (driver.engine.isPaused());
+    EXPECT_FALSE (driver.engine.isPlaying());
+    EXPECT_LT (largestStep (pausing, 0), 0.002f) << "the pause fades out";
+    EXPECT_EQ (peakOf (pausing, 0, 0.1, 0.4), 0.0f);
+    EXPECT_NEAR (pausedAt, 0.5 + PlayerEngine::transportFadeSeconds, blockSize / sampleRate);
+
+    driver.engine.play();
+    const auto resumed = driver.run (0.5);
+    EXPECT_LT (largestStep (resumed, 0), 0.002f) << "the resume fades in";
+
+    // Once faded in, the resumed transport plays exactly what the uninterrupted one played at
+    // the paused time: the same phases, the same position.
+    const auto pausedSample = juce::roundToInt (pausedAt * sampleRate);
+    const auto fadedIn = framesIn (0.1);
+
+    for (int channel = 0; channel < 2; ++channel)
+        for (int i = fadedIn; i < fadedIn + framesIn (0.2); ++i)
+            ASSERT_EQ (resumed.getSample (channel, i), continuous.getSample (channel, pausedSample + i)) << "channel " << channel << ", sample " << i;
+
+    driver.engine.pause();
+    driver.run (0.2);
+    driver.engine.stop();
+    driver.run (0.05);
+    EXPECT_EQ (driver.engine.elapsedSeconds(), 0.0);
+    EXPECT_FALSE (driver.engine.isPaused());
+}
+
+TEST (PlayerEngine, VolumeAndMuteScaleTheOutputWithoutAStep)
+{
+    for (const auto volume : { 0.5f, 0.0f, 1.0f })
+    {
+        SCOPED_TRACE (volume);
+        EngineDriver driver;
+        driver.engine.play();
+        driver.run (0.3);
+        driver.engine.setVolume (volume);
+        const auto output = driver.run (0.5);
+
+        EXPECT_LT (largestStep (output, 0), 0.002f);
+        EXPECT_NEAR (peakOf (output, 0, 0.2, 0.3), levelGain * volume, 1.0e-4);
+        EXPECT_NEAR (peakOf (output, 1, 0.2, 0.3), levelGain * volume, 1.0e-4);
+    }
+}
+
+float rmsDbOf (const juce::AudioBuffer<float>& audio, int channel, double fromSeconds, double seconds)
+{
+    return juce::Decibels::gainToDecibels (audio.getRMSLevel (channel, framesIn (fromSeconds), framesIn (seconds)));
+}
+
+TEST (PlayerEngine, NoiseBedPlaysAtItsLevelUnderTheBeatOnlyWhilePlaying)
+{
+    for (const auto colour : { noise_and_fades::NoiseColour::white, noise_and_fades::NoiseColour::pink, noise_and_fades::NoiseColour::brown })
+    {
+        SCOPED_TRACE ((int) colour);
+        EngineDriver driver;
+        driver.processor.parameters.getParameter ("levelDb")->setValueNotifyingHost (0.0f); // -60 dB: the noise dominates
+        driver.engine.setNoise (colour, -30.0);
+        EXPECT_EQ (driver.run (0.3).getMagnitude (0, framesIn (0.3)), 0.0f) << "no noise while stopped";
+
+        driver.engine.play();
+        const auto playing = driver.run (10.0);
+
+        for (int channel = 0; channel < 2; ++channel)
+            EXPECT_NEAR (rmsDbOf (playing, channel, 0.5, 9.5), -30.0, colour == noise_and_fades::NoiseColour::brown ? 1.0 : 0.2);
+
+        driver.engine.setNoise (colour, -40.0);
+        const auto quieter = driver.run (5.0);
+        EXPECT_NEAR (rmsDbOf (quieter, 0, 0.5, 4.5), -40.0, colour == noise_and_fades::NoiseColour::brown ? 1.5 : 0.3);
+    }
+}
+
 TEST (PlayerEngine, HeadphoneCheckPlaysOnlyTheChosenEar)
 {
     struct Case
@@ -278,6 +363,7 @@ TEST (AppRealtime, TheAudioThreadNeitherAllocatesNorLocksInTheAppsOwnPart)
     const auto session = parsedSession ("0 beat 20\n0:30 beat 4 jump\n1:00 theta level -40\n2:00 end\n");
     auto sessionDriver = driverFor (driver.processor);
     driver.engine.setSleepTimer (90.0);
+    driver.engine.setNoise (noise_and_fades::NoiseColour::pink, -40.0);
     driver.engine.play();
     std::array<float, blockSize> left {}, right {};
     OutputStage stage;

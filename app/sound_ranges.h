@@ -1,0 +1,34 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+//==============================================================================
+/** The ranges of the app's own sound settings, shared by the window, the command line and the
+    settings file.
+*/
+namespace sound_ranges
+{
+struct Range
+{
+    double minimum, maximum;
+
+    bool contains (double value) const { return value >= minimum && value <= maximum; }
+    double clamp (double value) const { return value < minimum ? minimum : (value > maximum ? maximum : value); }
+};
+
+/** The app's volume, applied after everything else; a session never changes it. */
+constexpr Range volumeDb { -60.0, 0.0 };
+
+/** The noise bed's RMS level, as kestrova-render's --noise-db takes it. */
+constexpr Range noiseDb { -90.0, 0.0 };
+constexpr double defaultNoiseDb = -40.0;
+
+/** The noise bed's colours as the settings, the window and the command line name them, in the
+    order of noise_and_fades::NoiseColour; the first is no noise.
+*/
+inline const juce::StringArray& noiseColours()
+{
+    static const juce::StringArray words { "off", "white", "pink", "brown" };
+    return words;
+}
+} // namespace sound_ranges

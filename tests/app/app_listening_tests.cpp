@@ -1,0 +1,355 @@
+// The app as a listener uses it, end to end on a JACK server of the test's own: the keys (space
+// after using a box, pause and resume, Ctrl+O, Esc, Ctrl+Q) through synthetic X key events, a
+// session by name, and what the settings keep after a session.
+
+#include "app_test_support.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+constexpr double launchSeconds = 30.0;
+const juce::String recorderName ("kestrova-recorder");
+const juce::Point<int> windowPosition { 700, 300 };
+// The key tests run alone (they need the focus), in a place no other test's window takes.
+const juce::Point<int> keysWindowPosition { 60, 200 };
+
+/** Runs xdotool (synthetic X input, as a user's keys and clicks) and returns its output. */
+juce::String xdotool (const juce::StringArray& arguments)
+{
+    ChildProcess tool (juce::File ("/usr/bin/xdotool"), arguments);
+    EXPECT_EQ (tool.waitForExit (20.0), std::optional<int> (0)) << arguments.joinIntoString (" ") << ": " << tool.standardError();
+    return tool.standardOutput().trim();
+}
+
+bool windowExists (const juce::String& name)
+{
+    ChildProcess tool (juce::File ("/usr/bin/xdotool"), { "search", "--onlyvisible", "--name", name });
+    return tool.waitForExit (20.0) == std::optional<int> (0) && tool.standardOutput().trim().isNotEmpty();
+}
+
+double beatOf (const JackRecorder& recorder, juce::int64 start, double seconds)
+{
+    const auto heard = measure (recorder, start, framesIn (seconds));
+    return heard.rightHz - heard.leftHz;
+}
+
+/** The first frame from a frame on that starts a run of exact silence of a given length. */
+std::optional<juce::int64> waitForSilence (const JackRecorder& recorder, juce::int64 fromFrame, double runSeconds, double timeoutSeconds)
+{
+    auto checked = fromFrame;
+    juce::int64 runStart = fromFrame;
+    std::optional<juce::int64> found;
+
+    pollUntil (timeoutSeconds, [&]
+               {
+                   for (const auto recorded = recorder.framesRecorded(); checked < recorded && ! found; ++checked)
+                   {
+                       if (recorder.samples (0)[checked] != 0.0f || recorder.samples (1)[checked] != 0.0f)
+                           runStart = checked + 1;
+                       else if (checked - runStart >= framesIn (runSeconds))
+                           found = runStart;
+                   }
+
+                   return found.has_value(); });
+
+    return found;
+}
+
+class AppListening : public testing::Test
+{
+protected:
+    explicit AppListening (juce::Point<int> windowPlace = windowPosition)
+        : windowAt (windowPlace)
+    {
+    }
+
+    void SetUp() override
+    {
+        if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+            GTEST_SKIP() << "no X display: DISPLAY is not set (scripts/test.sh starts Xvfb)";
+
+        server = std::make_unique<JackServer>();
+        ASSERT_TRUE (server->isRunning()) << "jackd did not start (server " << server->getName() << ")";
+        recorder = std::make_unique<JackRecorder> (recorderName, 90.0);
+        ASSERT_TRUE (recorder->isOpen());
+        home.writeSettings (recorderName, windowAt);
+    }
+
+    void TearDown() override
+    {
+        recorder = nullptr;
+        server = nullptr;
+    }
+
+    juce::File writeSession (const juce::String& name, const juce::String& text) const
+    {
+        const auto file = home.getFolder().getChildFile (name);
+        file.replaceWithText (text);
+        return file;
+    }
+
+    void quit (ChildProcess& app)
+    {
+        EXPECT_EQ (app.terminate (20.0), std::optional<int> (0)) << app.standardError();
+        EXPECT_TRUE (pollUntil (20.0, [this]
+                                { return ! server->hasPort ("Kestrova:out_1"); }));
+    }
+
+    const juce::Point<int> windowAt;
+    std::unique_ptr<JackServer> server;
+    std::unique_ptr<JackRecorder> recorder;
+    TemporaryHome home;
+};
+
+class AppKeys : public AppListening
+{
+protected:
+    AppKeys()
+        : AppListening (keysWindowPosition)
+    {
+    }
+};
+
+//==============================================================================
+/** Focuses the app's window and returns its id. */
+juce::String focusAppWindow()
+{
+    EXPECT_TRUE (pollUntil (launchSeconds, []
+                            { return windowExists ("^Kestrova$"); }));
+    const auto window = xdotool ({ "search", "--onlyvisible", "--name", "^Kestrova$" });
+    xdotool ({ "windowfocus", "--sync", window });
+    return window;
+}
+
+/** Clicks a combo box and picks the entry under the current one with the popup's keys. */
+void pickNextEntry (juce::Point<int> box)
+{
+    xdotool ({ "mousemove", "--sync", juce::String (box.x), juce::String (box.y), "click", "1" });
+    juce::Thread::sleep (500);
+    xdotool ({ "key", "Down", "Return" });
+    juce::Thread::sleep (500);
+}
+
+TEST_F (AppKeys, PlayPauseAndResumeAfterABoxWasUsedAndOpenAndCloseTheFileDialog)
+{
+    {
+        const auto app = home.launchApp ({});
+        const auto window = focusAppWindow();
+
+        ChildProcess xprop (juce::File ("/usr/bin/xprop"), { "-id", window, "_NET_WM_ICON" });
+        ASSERT_EQ (xprop.waitForExit (20.0), std::optional<int> (0));
+        EXPECT_TRUE (xprop.standardOutput().contains ("Icon (64 x 64)")) << "the window's icon";
+
+        // After a click in the window, Tab, space and Enter would reach the plug-in's boxes and
+        // text boxes (as in a DAW) and set a slider to its lowest value. Here each space plays
+        // or pauses and no setting changes: three of them leave it playing 200 and 220 Hz.
+        const auto sessionStrip = windowAt + juce::Point<int> (300, 448);
+        xdotool ({ "mousemove", "--sync", juce::String (sessionStrip.x), juce::String (sessionStrip.y), "click", "1" });
+
+        for (int i = 0; i < 3; ++i)
+            xdotool ({ "key", "Tab", "space", "Return" });
+
+        const auto onset = waitForSound (*recorder, 10.0);
+        ASSERT_TRUE (onset.has_value()) << "space did not play: " << app->standardError();
+        juce::Thread::sleep (500);
+        const auto settled = recorder->framesRecorded();
+        ASSERT_TRUE (recorder->waitForFrames (settled + framesIn (1.0), 20.0));
+        const auto heard = measure (*recorder, settled, framesIn (1.0));
+        EXPECT_NEAR (heard.leftHz, 200.0, 0.01);
+        EXPECT_NEAR (heard.rightHz, 220.0, 0.01);
+
+        pickNextEntry (windowAt + juce::Point<int> (320, 81));
+        const auto pickedAt = recorder->framesRecorded();
+        ASSERT_TRUE (recorder->waitForFrames (pickedAt + framesIn (1.0), 20.0));
+        EXPECT_NEAR (beatOf (*recorder, pickedAt + framesIn (0.1), 0.8), 10.0, 0.05) << "the Preset box picked Relaxation";
+        xdotool ({ "key", "space" });
+        EXPECT_TRUE (waitForSilence (*recorder, pickedAt, 1.0, 10.0).has_value()) << "space after the Preset box did not pause";
+
+        // Ctrl+O opens the file dialog, Esc closes it, Ctrl+Q quits.
+        xdotool ({ "key", "ctrl+o" });
+        EXPECT_TRUE (pollUntil (10.0, []
+                                { return windowExists ("^Open a session$"); }));
+        xdotool ({ "key", "Escape" });
+        EXPECT_TRUE (pollUntil (10.0, []
+                                { return ! windowExists ("^Open a session$"); }));
+
+        xdotool ({ "windowfocus", "--sync", window });
+        xdotool ({ "key", "ctrl+q" });
+        EXPECT_EQ (app->waitForExit (20.0), std::optional<int> (0)) << app->standardError();
+        ASSERT_TRUE (pollUntil (20.0, [this]
+                                { return ! server->hasPort ("Kestrova:out_1"); }));
+    }
+
+    // A glide of 0.8 Hz per second tells where in the session the transport stands.
+    const auto session = writeSession ("glide.kses", "0 beat 20 tone 200 level -24\n20 beat 4\n20 end\n");
+    const auto app = home.launchApp ({ "--session", session.getFullPathName() });
+    focusAppWindow();
+    const auto launched = recorder->framesRecorded();
+
+    // Space after picking the sleep timer's next entry plays.
+    pickNextEntry (windowAt + juce::Point<int> (420, 354));
+    xdotool ({ "key", "space" });
+    const auto onset = waitForSound (*recorder, 10.0, launched);
+    ASSERT_TRUE (onset.has_value()) << "space after using the sleep box did not play: " << app->standardError();
+
+    // Pause after about two seconds, wait, and resume: the glide goes on from where it paused.
+    ASSERT_TRUE (recorder->waitForFrames (*onset + framesIn (2.0), 20.0));
+    xdotool ({ "key", "space" });
+    const auto paused = waitForSilence (*recorder, *onset, 1.0, 10.0);
+    ASSERT_TRUE (paused.has_value()) << "space did not pause";
+    xdotool ({ "key", "space" });
+    const auto resumed = waitForSound (*recorder, 10.0, *paused);
+    ASSERT_TRUE (resumed.has_value()) << "space did not resume";
+    ASSERT_TRUE (recorder->waitForFrames (*resumed + framesIn (0.7), 20.0));
+
+    // The fade-out's last block is played too: the transport stands at most one block later.
+    const auto playedSeconds = static_cast<double> (*paused - *onset) / JackServer::sampleRate;
+    const auto heardBeat = beatOf (*recorder, *resumed + framesIn (0.1), 0.5);
+    const auto expectedBeat = 20.0 - 0.8 * (playedSeconds + 0.35);
+    EXPECT_NEAR (heardBeat, expectedBeat, 0.08) << "paused after " << playedSeconds << " s";
+
+    // The Sessions menu's last entry goes back to the window's own settings: the Relaxation
+    // preset picked in the first launch, remembered.
+    const auto sessionsButton = windowAt + juce::Point<int> (58, 446);
+    xdotool ({ "mousemove", "--sync", juce::String (sessionsButton.x), juce::String (sessionsButton.y), "click", "1" });
+    juce::Thread::sleep (500);
+    xdotool ({ "key", "Up", "Return" });
+    juce::Thread::sleep (300);
+    const auto back = recorder->framesRecorded();
+    ASSERT_TRUE (recorder->waitForFrames (back + framesIn (1.0), 20.0));
+    EXPECT_NEAR (beatOf (*recorder, back, 1.0), 10.0, 0.01) << "back to the window's settings";
+    quit (*app);
+}
+
+TEST_F (AppListening, ASessionByNamePlaysItsLine)
+{
+    // relaxation.kses starts at 12 Hz on a 180 Hz tone at -28 dB and glides down over 3 minutes.
+    const auto app = home.launchApp ({ "--session", "relaxation", "--play" });
+    const auto onset = waitForSound (*recorder, launchSeconds);
+    ASSERT_TRUE (onset.has_value()) << app->standardError();
+    const auto clean = waitForIntactStretch (*recorder, *onset + framesIn (0.2), framesIn (1.0), juce::Decibels::decibelsToGain (-28.0f), 30.0);
+    ASSERT_TRUE (clean.has_value());
+
+    const auto heard = measure (*recorder, *clean, framesIn (1.0));
+    EXPECT_NEAR (heard.leftHz, 180.0, 0.01);
+    EXPECT_NEAR (heard.rightHz - heard.leftHz, 12.0, 0.05);
+    EXPECT_NEAR (heard.leftPeakDb, -28.0, 0.1);
+    quit (*app);
+}
+
+TEST_F (AppListening, TheNoiseBedPlaysAtItsAskedLevelAndIsRemembered)
+{
+    // The beat at -60 dB adds 0.002 dB to a noise bed at -30 dB.
+    const auto app = home.launchApp ({ "--noise", "pink", "--noise-db", "-30", "--set", "levelDb=-60", "--play" });
+    const auto onset = waitForSound (*recorder, launchSeconds);
+    ASSERT_TRUE (onset.has_value()) << app->standardError();
+    ASSERT_TRUE (recorder->waitForFrames (*onset + framesIn (2.5), 30.0));
+
+    for (int input = 0; input < 2; ++input)
+    {
+        const auto* samples = recorder->samples (input) + *onset + framesIn (0.3);
+        const auto numFrames = framesIn (2.0);
+        auto sumOfSquares = 0.0;
+
+        for (juce::int64 i = 0; i < numFrames; ++i)
+            sumOfSquares += (double) samples[i] * (double) samples[i];
+
+        EXPECT_NEAR (juce::Decibels::gainToDecibels (std::sqrt (sumOfSquares / (double) numFrames)), -30.0, 0.3) << "input " << input;
+    }
+
+    quit (*app);
+    const auto saved = home.settingsFile().loadFileAsString();
+    EXPECT_TRUE (saved.contains ("name=\"noiseColour\" val=\"pink\"")) << saved;
+}
+
+TEST_F (AppListening, ASessionPlayedToItsEndLeavesTheListenersOwnSettings)
+{
+    // --set is the listener's own (remembered) and holds through the session; the session's own
+    // values and --stop-after are not saved.
+    const auto session = writeSession ("short.kses", "0 beat 7 tone 300 level -30\n2 beat 5\n3 end\n");
+
+    {
+        const auto app = home.launchApp ({ "--set", "baseFreq=250", "--session", session.getFullPathName(), "--play", "--stop-after", "60" });
+        const auto onset = waitForSound (*recorder, launchSeconds);
+        ASSERT_TRUE (onset.has_value()) << app->standardError();
+        ASSERT_TRUE (recorder->waitForFrames (*onset + framesIn (4.0), 30.0));
+
+        const auto during = measure (*recorder, *onset + framesIn (0.2), framesIn (0.5));
+        EXPECT_NEAR (during.leftHz, 250.0, 0.05) << "--set holds over the session's tone";
+        EXPECT_NEAR (during.leftPeakDb, -30.0, 0.2);
+        EXPECT_EQ (peakOf (*recorder, *onset + framesIn (3.1), framesIn (0.8)), 0.0f) << "the session's end stops";
+        quit (*app);
+    }
+
+    const auto saved = home.settingsFile().loadFileAsString();
+    EXPECT_FALSE (saved.contains ("sleepTimerSeconds")) << saved;
+
+    const auto app = home.launchApp ({ "--play" });
+    const auto onset = waitForSound (*recorder, launchSeconds, recorder->framesRecorded());
+    ASSERT_TRUE (onset.has_value()) << app->standardError();
+    const auto clean = waitForIntactStretch (*recorder, *onset + framesIn (0.2), framesIn (1.0), juce::Decibels::decibelsToGain (-24.0f), 30.0);
+    ASSERT_TRUE (clean.has_value());
+
+    const auto heard = measure (*recorder, *clean, framesIn (1.0));
+    EXPECT_NEAR (heard.leftHz, 250.0, 0.01);
+    EXPECT_NEAR (heard.rightHz, 270.0, 0.01) << "the default beat, not the session's";
+    EXPECT_NEAR (heard.leftPeakDb, -24.0, 0.1);
+    quit (*app);
+}
+
+TEST_F (AppListening, ASecondCopyWithTheSameSettingsSaysSoAndEnds)
+{
+    const auto first = home.launchApp ({});
+    ASSERT_TRUE (pollUntil (launchSeconds, [&]
+                            { return server->hasPort ("Kestrova:out_2") || ! first->isRunning(); }))
+        << first->standardError();
+
+    const auto second = home.launchApp ({ "--play" });
+    EXPECT_EQ (second->waitForExit (launchSeconds), std::optional<int> (1));
+    EXPECT_TRUE (second->standardError().contains ("already running")) << second->standardError();
+    EXPECT_TRUE (first->isRunning());
+    quit (*first);
+}
+
+TEST (AppSettingsFile, DamagedFilesAreKeptAsideAFolderIsReportedAndTheWindowKeepsItsSize)
+{
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+        GTEST_SKIP() << "no X display: DISPLAY is not set (scripts/test.sh starts Xvfb)";
+
+    TemporaryHome home;
+
+    for (const auto* damage : { "<PROPERTIES><VALUE name=\"a\" val=\"&am", "\x01\x02 not a settings file" })
+    {
+        home.settingsFile().getParentDirectory().createDirectory();
+        home.settingsFile().replaceWithText (damage);
+        const auto app = home.launchApp ({});
+        EXPECT_TRUE (pollUntil (launchSeconds, [&]
+                                { return app->standardError().contains ("damaged") || ! app->isRunning(); }))
+            << app->standardError();
+        EXPECT_EQ (app->terminate (20.0), std::optional<int> (0)) << app->standardError();
+    }
+
+    const auto copies = home.settingsFile().getParentDirectory().findChildFiles (juce::File::findFiles, false, "*.damaged");
+    EXPECT_EQ (copies.size(), 2) << "each damaged file is kept";
+
+    // A window saved too small for the transport and the session strip opens at its full size.
+    home.writeSettings ("nowhere", { 100, 120 });
+    home.settingsFile().replaceWithText (home.settingsFile().loadFileAsString().replace ("100 120 540 482", "100 120 400 300"));
+    {
+        const auto app = home.launchApp ({});
+        ASSERT_TRUE (pollUntil (launchSeconds, []
+                                { return windowExists ("^Kestrova$"); }));
+        EXPECT_EQ (app->terminate (20.0), std::optional<int> (0)) << app->standardError();
+        EXPECT_TRUE (home.settingsFile().loadFileAsString().contains ("\"100 120 540 482\"")) << home.settingsFile().loadFileAsString();
+    }
+
+    home.settingsFile().deleteFile();
+    home.settingsFile().createDirectory();
+    const auto app = home.launchApp ({});
+    EXPECT_TRUE (pollUntil (launchSeconds, [&]
+                            { return app->standardError().contains ("is a folder") || ! app->isRunning(); }))
+        << app->standardError();
+    EXPECT_EQ (app->terminate (20.0), std::optional<int> (0)) << app->standardError();
+}
+} // namespace
