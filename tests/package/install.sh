@@ -2,16 +2,14 @@
 # Installs the package with apt-get into a clean Debian 12 root (a chroot) and uses it from the
 # installed files only: lv2ls lists the plug-in, kestrova-render finds the installed module on
 # its own and renders 200/220 Hz at -24 dBFS, kestrova-app --help runs and man shows the page.
-# Purging it must leave none of its files, and the root as it was. Needs root.
+# Purging it must leave none of its files, and the root as it was. Runs as root (through sudo).
 #   install.sh PACKAGE.deb SOURCE_DIR
 set -uo pipefail
 package=$1 source=$2
 source "$source/tests/release/checks.sh"
 
-if [ "$(id -u)" -ne 0 ]; then
-    echo "the install test makes a chroot: run it as root"
-    exit 1
-fi
+# A chroot needs root, as scripts/install-deps.sh does.
+[ "$(id -u)" -eq 0 ] || exec sudo "$0" "$@"
 
 tarball=$("$source/tests/package/clean-root.sh") || { echo "no clean Debian root to install into"; exit 1; }
 archives=$(dirname "$tarball")/apt-archives # the dependencies' packages, kept for the next run

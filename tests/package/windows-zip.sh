@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# The Windows zip holds one folder with the listed files and the sessions; its programs and its
+# module are 64-bit Windows files that import only DLLs Windows itself provides; its install
+# notes name the version and the VST3 folder.
+#   windows-zip.sh ZIP SOURCE_DIR
+set -uo pipefail
+zip=$1 source=$2
+source "$source/tests/release/checks.sh"
+
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+name=$(basename "$zip" .zip)
+folder=$scratch/unpacked/$name
+unzip -q "$zip" -d "$scratch/unpacked" || fail "unzip could not read $zip"
+
+{
+    grep -v '^#' "$source/tests/package/windows-files.txt"
+    (cd "$source/sessions" && ls -- *.kses) | sed 's#^#sessions/#'
+} | LC_ALL=C sort >"$scratch/expected"
+files_under "$scratch/unpacked" | sed "s#^$name/##" >"$scratch/zipped"
+check_same_files "the Windows zip's folder $name" "$scratch/expected" "$scratch/zipped"
+
+module=$folder/Kestrova.vst3/Contents/x86_64-win/Kestrova.vst3
+for binary in "$module" "$folder/kestrova-render.exe" "$folder/kestrova-app.exe"; do
+    [[ $(file -b "$binary") == "PE32+ executable"*"x86-64"* ]] || fail "$(basename "$binary") is not a 64-bit Windows file: $(file -b "$binary")"
+done
+bash "$source/tests/windows/check_binaries.sh" wrestool x86_64-w64-mingw32-objdump \
+    "$module" "$folder/kestrova-render.exe" "$folder/kestrova-app.exe" || fail "the binaries' imports or version resources"
+
+version=$(sed -n 's/^project (Kestrova VERSION \([^ ]*\) .*/\1/p' "$source/CMakeLists.txt")
+[ "$name" = "Kestrova-$version-windows-x64" ] || fail "the zip is named $name, expected Kestrova-$version-windows-x64"
+grep -qF "Kestrova $version for Windows" "$folder/INSTALL.txt" || fail "INSTALL.txt does not name the version"
+grep -qF 'C:\Program Files\Common Files\VST3' "$folder/INSTALL.txt" || fail "INSTALL.txt does not name the VST3 folder"
+
+finish
