@@ -99,6 +99,11 @@ juce::String usageText()
            "  --help            print this help\n"
            "\n"
            "Space plays and stops. Settings (audio device, the plug-in's state, window position,\n"
+#if JUCE_WINDOWS
+           "sleep timer) are kept in %APPDATA%\\Kestrova\\Kestrova.settings. With no saved device,\n"
+           "Kestrova plays through the default Windows audio device.\n";
+#else
            "sleep timer) are kept in ~/.config/Kestrova/Kestrova.settings. With no saved device,\n"
            "Kestrova plays through JACK when a JACK server runs, else through ALSA.\n";
+#endif
 }

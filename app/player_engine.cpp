@@ -3,6 +3,16 @@
 namespace
 {
 constexpr double longestSleepFadeSeconds = 30.0;
+
+// The device types the app plays through, in order of preference. JUCE lists JACK's clients as
+// devices only while a JACK server runs.
+#if JUCE_WINDOWS
+const juce::StringArray preferredTypeNames { "Windows Audio", "DirectSound" };
+constexpr const char* noOutputMessage = "no audio output found (Windows lists no audio device)";
+#else
+const juce::StringArray preferredTypeNames { "JACK", "ALSA" };
+constexpr const char* noOutputMessage = "no audio output found (neither a JACK server nor an ALSA device)";
+#endif
 } // namespace
 
 PlayerEngine::PlayerEngine (juce::AudioProcessor& processorToPlay)
@@ -46,7 +56,7 @@ juce::String PlayerEngine::openPreferredDeviceType()
     auto* type = preferredDeviceType();
 
     if (type == nullptr)
-        return "no audio output found (neither a JACK server nor an ALSA device)";
+        return noOutputMessage;
 
     // Opened as if chosen in the settings dialog, so that the choice is saved with the settings.
     const auto names = type->getDeviceNames (false);
@@ -62,20 +72,14 @@ juce::String PlayerEngine::openPreferredDeviceType()
     return {};
 }
 
-// JUCE lists JACK's clients as devices only while a JACK server runs.
 juce::AudioIODeviceType* PlayerEngine::preferredDeviceType()
 {
-    juce::AudioIODeviceType* preferred = nullptr;
+    for (const auto& name : preferredTypeNames)
+        for (auto* type : deviceManager.getAvailableDeviceTypes())
+            if (type->getTypeName() == name && ! type->getDeviceNames (false).isEmpty())
+                return type;
 
-    for (auto* type : deviceManager.getAvailableDeviceTypes())
-    {
-        const auto hasOutputs = ! type->getDeviceNames (false).isEmpty();
-
-        if (hasOutputs && (type->getTypeName() == "JACK" || (preferred == nullptr && type->getTypeName() == "ALSA")))
-            preferred = type;
-    }
-
-    return preferred;
+    return nullptr;
 }
 
 //==============================================================================

@@ -7,10 +7,35 @@ namespace
 const juce::String moduleName = "Kestrova.vst3";
 const juce::String sessionExtension = ".kses";
 
+// What differs by platform. A Windows program is unpacked as one folder that holds the programs,
+// Kestrova.vst3 and sessions\, and modules are shared in %COMMONPROGRAMFILES%\VST3; elsewhere a
+// program lives in <prefix>/bin and the user's modules in ~/.vst3.
+#if JUCE_WINDOWS
+juce::File userModuleFolder (const Context&)
+{
+    const auto common = juce::SystemStats::getEnvironmentVariable ("COMMONPROGRAMFILES", "C:\\Program Files\\Common Files");
+    return juce::File (common).getChildFile ("VST3");
+}
+
+juce::File installPrefix (const Context& context)
+{
+    return context.executable.getParentDirectory();
+}
+
+const juce::String installedModuleFolder = ".", installedSessionFolder = "sessions";
+#else
+juce::File userModuleFolder (const Context& context)
+{
+    return context.home.getChildFile (".vst3");
+}
+
 juce::File installPrefix (const Context& context)
 {
     return context.executable.getParentDirectory().getParentDirectory();
 }
+
+const juce::String installedModuleFolder = "lib/vst3", installedSessionFolder = "share/kestrova/sessions";
+#endif
 
 /** Set only for a program that runs from the folder it was built in. */
 bool runsFromBuildFolder (const Context& context)
@@ -20,6 +45,10 @@ bool runsFromBuildFolder (const Context& context)
 
 juce::File dataHomeFromEnvironment (const juce::File& home)
 {
+#if JUCE_WINDOWS
+    juce::ignoreUnused (home);
+    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory);
+#else
     const auto xdg = juce::SystemStats::getEnvironmentVariable ("XDG_DATA_HOME", {});
 
     // The XDG specification says to ignore a relative path.
@@ -27,6 +56,7 @@ juce::File dataHomeFromEnvironment (const juce::File& home)
         return juce::File (xdg);
 
     return home.getChildFile (".local/share");
+#endif
 }
 } // namespace
 
@@ -38,8 +68,8 @@ Context Context::current()
 
 juce::Array<juce::File> moduleCandidates (const Context& context)
 {
-    juce::Array<juce::File> candidates { context.home.getChildFile (".vst3").getChildFile (moduleName),
-                                         installPrefix (context).getChildFile ("lib/vst3").getChildFile (moduleName) };
+    juce::Array<juce::File> candidates { userModuleFolder (context).getChildFile (moduleName),
+                                         installPrefix (context).getChildFile (installedModuleFolder).getChildFile (moduleName) };
 
     if (runsFromBuildFolder (context))
         candidates.add (juce::File (KESTROVA_BUILT_MODULE));
@@ -61,7 +91,7 @@ juce::File pluginModule (const Context& context)
 juce::Array<juce::File> sessionFolders (const Context& context)
 {
     juce::Array<juce::File> folders { context.dataHome.getChildFile ("kestrova/sessions"),
-                                      installPrefix (context).getChildFile ("share/kestrova/sessions") };
+                                      installPrefix (context).getChildFile (installedSessionFolder) };
 
     if (runsFromBuildFolder (context))
         folders.add (juce::File (KESTROVA_SOURCE_SESSIONS));
