@@ -62,11 +62,26 @@ decode() {
     flac --silent --decode --force-raw-format --endian=little --sign=signed -o "$2" "$1"
 }
 
+# The number of 24-bit samples that differ between two raw files, and the largest difference.
+compare_samples() {
+    perl -e 'local $/; open A, "<", $ARGV[0]; open B, "<", $ARGV[1]; binmode A; binmode B;
+        my ($a, $b) = (<A>, <B>); die "lengths differ\n" if length $a != length $b;
+        my ($count, $largest) = (0, 0);
+        for (my $i = 0; $i < length $a; $i += 3) {
+            my ($x, $y) = map { my $v = unpack ("V", substr ($_, $i, 3) . "\0"); $v >= 2**23 ? $v - 2**24 : $v } ($a, $b);
+            next if $x == $y;
+            $count++;
+            $largest = abs ($x - $y) if abs ($x - $y) > $largest;
+        }
+        print "$count $largest\n"' "$1" "$2"
+}
+
 decode "$work/linux.flac" "$work/linux.raw"
 for output in "beside ü" installed; do
     decode "$folder/$output.flac" "$work/$output.raw" || { fail "cannot decode $output.flac"; continue; }
-    cmp -s "$work/linux.raw" "$work/$output.raw" \
-        || fail "$output.flac differs from the Linux renderer's file: $(cmp "$work/linux.raw" "$work/$output.raw" | head -1)"
+    read -r differing largest < <(compare_samples "$work/linux.raw" "$work/$output.raw") \
+        || { fail "$output.flac has another length than the Linux renderer's file"; continue; }
+    [ "$differing" -eq 0 ] || fail "$output.flac: $differing samples differ from the Linux renderer's, by up to $largest steps"
 done
 
 [ "$failures" -eq 0 ] && echo "kestrova-render.exe renders the Linux renderer's samples; $(stat -c %s "$work/linux.raw") bytes compared"
