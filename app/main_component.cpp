@@ -13,6 +13,10 @@ MainComponent::MainComponent (AppSettings& settingsToUse)
 {
     restoreSettings();
 
+    juce::String driverError;
+    sessionDriver = SessionDriver::find (processor.parameters, driverError);
+    jassert (sessionDriver != nullptr); // the processor is this build's own
+
     editor.reset (processor.createEditor());
     addAndMakeVisible (*editor);
     addAndMakeVisible (transportBar);
@@ -23,14 +27,14 @@ MainComponent::MainComponent (AppSettings& settingsToUse)
 
     engine.beforeEachPlayingBlock = [this] (double seconds)
     {
-        if (auto* session = currentSession.load())
-            session->applyAt (seconds);
+        if (auto* opened = currentSession.load())
+            sessionDriver->applyAt (opened->session, seconds);
     };
     engine.endOfPlay = [this]
     {
-        const auto* session = currentSession.load();
-        return session != nullptr && session->lengthSeconds() > 0.0 ? session->lengthSeconds()
-                                                                    : std::numeric_limits<double>::infinity();
+        const auto* opened = currentSession.load();
+        return opened != nullptr && opened->session.lengthSeconds() > 0.0 ? opened->session.lengthSeconds()
+                                                                          : std::numeric_limits<double>::infinity();
     };
 
     const auto deviceState = settings.audioDeviceState();
@@ -101,8 +105,7 @@ void MainComponent::launch (const LaunchOptions& options, std::optional<session:
 
 void MainComponent::applySetting (const session::ParameterValue& setting)
 {
-    auto* parameter = processor.parameters.getParameter (session::parameterIdOf (setting.setting));
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (static_cast<float> (setting.value)));
+    sessionDriver->setNotifyingHost (setting.setting, setting.value);
 }
 
 juce::String MainComponent::openSession (const juce::File& file)
@@ -118,7 +121,7 @@ juce::String MainComponent::openSession (const juce::File& file)
 
 void MainComponent::playSession (session::Session sessionToPlay, const juce::File& file)
 {
-    openedSessions.push_back (std::make_unique<SessionPlayback> (std::move (sessionToPlay), file, processor.parameters));
+    openedSessions.push_back (std::make_unique<OpenedSession> (OpenedSession { std::move (sessionToPlay), file }));
     currentSession = openedSessions.back().get();
     settings.setLastSessionFolder (file.getParentDirectory());
 }
@@ -204,20 +207,20 @@ void MainComponent::timerCallback()
     transportBar.update ({ playing, engine.elapsedSeconds(), engine.sleepSecondsLeft(), headphoneCheck.stageText() });
     sessionPanel.update (sessionState());
 
-    if (auto* session = currentSession.load(); session != nullptr && playing)
-        session->notifyListeners();
+    if (currentSession.load() != nullptr && playing)
+        sessionDriver->notifyListeners();
 }
 
 SessionPanel::State MainComponent::sessionState() const
 {
-    const auto* session = currentSession.load();
+    const auto* opened = currentSession.load();
 
-    if (session == nullptr)
+    if (opened == nullptr)
         return {};
 
     const auto elapsed = engine.elapsedSeconds();
-    const auto beat = session->getSession().valuesAt (elapsed).beatHz;
-    return { session->getFile().getFileName(), elapsed, session->lengthSeconds(), beat, session::bandOf (beat).name };
+    const auto beat = opened->session.valuesAt (elapsed).beatHz;
+    return { opened->file.getFileName(), elapsed, opened->session.lengthSeconds(), beat, plugin_facts::bandOf (beat).name };
 }
 
 void MainComponent::resized()

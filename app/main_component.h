@@ -4,8 +4,8 @@
 #include "command_line.h"
 #include "headphone_check.h"
 #include "player_engine.h"
+#include "session_driver.h"
 #include "session_panel.h"
-#include "session_playback.h"
 #include "transport_bar.h"
 
 #include "processor.h"
@@ -57,10 +57,19 @@ private:
     SessionPanel sessionPanel;
     std::unique_ptr<juce::FileChooser> sessionChooser;
 
+    /** A session file opened for playing. */
+    struct OpenedSession
+    {
+        session::Session session;
+        juce::File file;
+    };
+
+    std::unique_ptr<SessionDriver> sessionDriver;
+
     // A replaced session stays alive until the app ends: the audio thread may still be playing
     // its last block, and it holds no lock that would say when it has finished.
-    std::vector<std::unique_ptr<SessionPlayback>> openedSessions;
-    std::atomic<SessionPlayback*> currentSession { nullptr };
+    std::vector<std::unique_ptr<OpenedSession>> openedSessions;
+    std::atomic<OpenedSession*> currentSession { nullptr };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainComponent)
 };

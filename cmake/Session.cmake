@@ -2,7 +2,19 @@
 # renderer and the stand-alone app both link it without a JUCE configuration of their own.
 add_library (KestrovaSession STATIC session/session.cpp)
 target_include_directories (KestrovaSession PUBLIC session)
-target_link_libraries (KestrovaSession PRIVATE KestrovaWarnings)
+target_link_libraries (KestrovaSession PUBLIC KestrovaFacts PRIVATE KestrovaWarnings)
+
+# The session driver (session_driver/): a session's values become the parameters of a hosted
+# module or of the processor in this process; the renderer and the app both play sessions with it.
+add_library (KestrovaSessionDriver STATIC session_driver/session_driver.cpp)
+target_include_directories (KestrovaSessionDriver PUBLIC session_driver)
+target_link_libraries (KestrovaSessionDriver PUBLIC KestrovaSession KestrovaHosting PRIVATE KestrovaWarnings)
+
+# The noise bed and the fades (noise_and_fades/), mixed around the plug-in's output by the
+# renderer and the app alike.
+add_library (KestrovaNoiseAndFades STATIC noise_and_fades/noise_bed.cpp noise_and_fades/fades.cpp)
+target_include_directories (KestrovaNoiseAndFades PUBLIC noise_and_fades)
+target_link_libraries (KestrovaNoiseAndFades PUBLIC KestrovaShared PRIVATE KestrovaWarnings)
 
 # The renderer's parts (render/): the render loop through the hosted plug-in, the mix, the
 # output formats, the plot and the command line; tools/kestrova-render's main only calls it.
@@ -17,7 +29,7 @@ add_library (KestrovaRender STATIC
     render/session_render.cpp)
 target_include_directories (KestrovaRender PUBLIC render)
 target_link_libraries (KestrovaRender
-    PUBLIC KestrovaSession KestrovaHosting
+    PUBLIC KestrovaSession KestrovaSessionDriver KestrovaNoiseAndFades KestrovaHosting
     PRIVATE KestrovaLocations KestrovaWarnings PkgConfig::KestrovaLoudness)
 
 # JUCE's FLAC reader left-shifts negative samples (defined behaviour from C++20 on). The

@@ -10,7 +10,8 @@ gtest_discover_tests (kestrova_session_tests DISCOVERY_MODE PRE_TEST PROPERTIES 
 add_executable (kestrova_render_tests
     tests/test_main.cpp
     tests/render_tests.cpp
-    tests/render_noise_tests.cpp)
+    tests/render_noise_tests.cpp
+    tests/session_driver_tests.cpp)
 kestrova_test_loads_module (kestrova_render_tests)
 target_compile_definitions (kestrova_render_tests PRIVATE KESTROVA_RENDER_PATH="$<TARGET_FILE:kestrova-render>")
 target_link_libraries (kestrova_render_tests PRIVATE KestrovaRender KestrovaWarnings GTest::gtest)

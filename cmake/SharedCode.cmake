@@ -54,7 +54,7 @@ target_include_directories (Kestrova SYSTEM PRIVATE "${JUCE_MODULES_DIR}")
 
 # Everything that links the shared code compiles against the same JUCE configuration.
 add_library (KestrovaShared INTERFACE)
-target_link_libraries (KestrovaShared INTERFACE Kestrova)
+target_link_libraries (KestrovaShared INTERFACE Kestrova KestrovaFacts)
 target_compile_definitions (KestrovaShared INTERFACE $<TARGET_PROPERTY:Kestrova,COMPILE_DEFINITIONS>)
 target_include_directories (KestrovaShared INTERFACE
     $<TARGET_PROPERTY:Kestrova,INCLUDE_DIRECTORIES>

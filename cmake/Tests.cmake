@@ -57,9 +57,10 @@ if (NOT KESTROVA_SANITIZE)
         tests/realtime_guard.cpp
         tests/realtime_tests.cpp
         tests/realtime_module_tests.cpp
-        tests/realtime_state_tests.cpp)
+        tests/realtime_state_tests.cpp
+        tests/realtime_session_driver_tests.cpp)
     kestrova_test_loads_module (kestrova_realtime_tests)
-    target_link_libraries (kestrova_realtime_tests PRIVATE KestrovaShared KestrovaWarnings GTest::gtest)
+    target_link_libraries (kestrova_realtime_tests PRIVATE KestrovaShared KestrovaSessionDriver KestrovaWarnings GTest::gtest)
     set_target_properties (kestrova_realtime_tests PROPERTIES ENABLE_EXPORTS ON)
     gtest_discover_tests (kestrova_realtime_tests DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT 120)
 endif()

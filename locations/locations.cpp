@@ -21,8 +21,6 @@ juce::File installPrefix (const Context& context)
 {
     return context.executable.getParentDirectory();
 }
-
-const juce::String installedModuleFolder = ".", installedSessionFolder = "sessions";
 #else
 juce::File userModuleFolder (const Context& context)
 {
@@ -33,8 +31,6 @@ juce::File installPrefix (const Context& context)
 {
     return context.executable.getParentDirectory().getParentDirectory();
 }
-
-const juce::String installedModuleFolder = "lib/vst3", installedSessionFolder = "share/kestrova/sessions";
 #endif
 
 /** Set only for a program that runs from the folder it was built in. */
@@ -69,7 +65,7 @@ Context Context::current()
 juce::Array<juce::File> moduleCandidates (const Context& context)
 {
     juce::Array<juce::File> candidates { userModuleFolder (context).getChildFile (moduleName),
-                                         installPrefix (context).getChildFile (installedModuleFolder).getChildFile (moduleName) };
+                                         installPrefix (context).getChildFile (KESTROVA_INSTALLED_MODULES).getChildFile (moduleName) };
 
     if (runsFromBuildFolder (context))
         candidates.add (juce::File (KESTROVA_BUILT_MODULE));
@@ -91,7 +87,7 @@ juce::File pluginModule (const Context& context)
 juce::Array<juce::File> sessionFolders (const Context& context)
 {
     juce::Array<juce::File> folders { context.dataHome.getChildFile ("kestrova/sessions"),
-                                      installPrefix (context).getChildFile (installedSessionFolder) };
+                                      installPrefix (context).getChildFile (KESTROVA_INSTALLED_SESSIONS) };
 
     if (runsFromBuildFolder (context))
         folders.add (juce::File (KESTROVA_SOURCE_SESSIONS));
@@ -124,15 +120,5 @@ juce::File resolveSession (const juce::String& argument, const juce::File& worki
         return found;
 
     return asGiven;
-}
-
-juce::String describeSessionFolders (const Context& context)
-{
-    juce::StringArray paths;
-
-    for (const auto& folder : sessionFolders (context))
-        paths.add (folder.getFullPathName());
-
-    return paths.joinIntoString (", ");
 }
 } // namespace locations

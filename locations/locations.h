@@ -36,7 +36,4 @@ juce::File findSession (const juce::String& name, const Context& = Context::curr
     session found by name, else the file as given (so that reading it reports it missing).
 */
 juce::File resolveSession (const juce::String& argument, const juce::File& workingDirectory, const Context& = Context::current());
-
-/** The session folders as one line for messages: "a, b, c". */
-juce::String describeSessionFolders (const Context& = Context::current());
 } // namespace locations

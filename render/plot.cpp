@@ -15,7 +15,7 @@ constexpr int gap = 40;
 constexpr int levelHeight = 130;
 constexpr int bottomMargin = 50;
 
-constexpr double minimumLevelDb = -60.0;
+constexpr double minimumLevelDb = plugin_facts::level.minimum;
 
 /** A step between time labels that gives at most ten of them. */
 double timeStep (double lengthSeconds)
@@ -42,7 +42,7 @@ juce::Font fontOfSize (float size)
 
 void drawBands (juce::Graphics& g, const Layout& layout)
 {
-    const auto& bands = session::bands();
+    const auto& bands = plugin_facts::bands;
 
     for (std::size_t i = 0; i < bands.size(); ++i)
     {
@@ -60,11 +60,16 @@ void drawBands (juce::Graphics& g, const Layout& layout)
     g.setColour (textColour);
     g.setFont (fontOfSize (13.0f));
 
-    for (const auto hz : { 0.0, 4.0, 8.0, 13.0, 30.0, 40.0 })
-        g.drawText (juce::String (hz, 0) + " Hz", 0, (int) layout.yForBeat (hz) - 8, leftMargin - 8, 16, juce::Justification::centredRight);
+    const auto drawBeatLabel = [&] (double hz)
+    { g.drawText (juce::String (hz, 0) + " Hz", 0, (int) layout.yForBeat (hz) - 8, leftMargin - 8, 16, juce::Justification::centredRight); };
+
+    for (const auto& band : bands)
+        drawBeatLabel (band.lowerHz);
+
+    drawBeatLabel (maximumBeatHz);
 }
 
-void drawLevelArea (juce::Graphics& g, const Layout& layout, const Fades& fades, double sampleRate)
+void drawLevelArea (juce::Graphics& g, const Layout& layout, const noise_and_fades::Fades& fades, double sampleRate)
 {
     const auto area = layout.levelArea.toFloat();
     g.setColour (backgroundColour);
@@ -86,7 +91,7 @@ void drawLevelArea (juce::Graphics& g, const Layout& layout, const Fades& fades,
     g.setColour (textColour);
     g.setFont (fontOfSize (13.0f));
 
-    for (const auto db : { 0.0, -30.0, -60.0 })
+    for (const auto db : { 0.0, minimumLevelDb / 2.0, minimumLevelDb })
         g.drawText (juce::String (db, 0) + " dB", 0, (int) layout.yForLevel (db) - 8, leftMargin - 8, 16, juce::Justification::centredRight);
 
     g.drawText ("Level and fades", layout.levelArea.getX(), layout.levelArea.getY() - 22, 300, 20, juce::Justification::centredLeft);
@@ -161,7 +166,7 @@ juce::Colour bandColour (std::size_t bandIndex)
     return colours[std::min<std::size_t> (bandIndex, std::size (colours) - 1)];
 }
 
-juce::Image draw (const session::Session& session, double lengthSeconds, const Fades& fades, double sampleRate)
+juce::Image draw (const session::Session& session, double lengthSeconds, const noise_and_fades::Fades& fades, double sampleRate)
 {
     juce::Image image (juce::Image::RGB, width, height, true, juce::SoftwareImageType());
     juce::Graphics g (image);

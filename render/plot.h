@@ -1,6 +1,7 @@
 #pragma once
 
-#include "mix.h"
+#include "fades.h"
+#include "plugin_facts.h"
 #include "session.h"
 
 #include <juce_graphics/juce_graphics.h>
@@ -17,7 +18,7 @@ constexpr int width = 1200;
 constexpr int height = 600;
 
 /** The beat axis runs from 0 Hz at the bottom of its area to this at the top. */
-constexpr double maximumBeatHz = 40.0;
+constexpr double maximumBeatHz = plugin_facts::beat.maximum;
 
 /** Where things go in the picture. */
 struct Layout
@@ -33,14 +34,14 @@ struct Layout
 
 Layout layoutFor (double lengthSeconds);
 
-/** The shading of each band, in the order of session::bands(). */
+/** The shading of each band, in the order of plugin_facts::bands. */
 juce::Colour bandColour (std::size_t bandIndex);
 
 const juce::Colour beatCurveColour { 0xffd81b60 };
 const juce::Colour levelCurveColour { 0xff1e88e5 };
 const juce::Colour backgroundColour { 0xffffffff };
 
-juce::Image draw (const session::Session&, double lengthSeconds, const Fades&, double sampleRate);
+juce::Image draw (const session::Session&, double lengthSeconds, const noise_and_fades::Fades&, double sampleRate);
 
 /** Writes an image as PNG; false when the file cannot be written. */
 bool writePng (const juce::Image&, const juce::File&);

@@ -158,7 +158,7 @@ public:
     int run()
     {
         const auto totalSamples = (juce::int64) std::llround (options.seconds * options.sampleRate);
-        Fades fades (options.fadeInSeconds, options.fadeOutSeconds, totalSamples, options.sampleRate);
+        noise_and_fades::Fades fades (options.fadeInSeconds, options.fadeOutSeconds, totalSamples, options.sampleRate);
         std::unique_ptr<Background> background;
 
         if (options.background != juce::File())
@@ -180,10 +180,10 @@ public:
         if (options.plot != juce::File() && ! plot::writePng (plot::draw (options.session, options.seconds, fades, options.sampleRate), plotFile.getFile()))
             return fail ("cannot write the plot " + options.plot.getFullPathName());
 
-        std::unique_ptr<NoiseBed> noise;
+        std::unique_ptr<noise_and_fades::NoiseBed> noise;
 
         if (options.noise != NoiseColour::none)
-            noise = std::make_unique<NoiseBed> (options.noise, options.sampleRate, options.noiseDb);
+            noise = std::make_unique<noise_and_fades::NoiseBed> (options.noise, options.sampleRate, options.noiseDb);
 
         auto summary = renderInto (audioFile.getFile(), *plugin, RenderJob { options.session, options.sampleRate, options.blockSize, totalSamples, fades, noise.get(), background.get() });
 
@@ -272,6 +272,9 @@ int runRenderCommand (const juce::StringArray& args, std::ostream& out, std::ost
     {
         case CommandLine::Outcome::help:
             out << helpText();
+            return 0;
+        case CommandLine::Outcome::version:
+            out << programName << " (Kestrova) " << JucePlugin_VersionString << "\n";
             return 0;
         case CommandLine::Outcome::usageError:
             err << programName << ": " << commandLine.error << " (see --help)\n";

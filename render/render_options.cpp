@@ -287,6 +287,12 @@ CommandLine parseCommandLine (const juce::StringArray& args, const juce::File& w
             return reader.result;
         }
 
+        if (arg == "--version")
+        {
+            reader.result.outcome = Outcome::version;
+            return reader.result;
+        }
+
         if (readOption (reader, arg, pending))
             continue;
 
@@ -339,6 +345,7 @@ Options:
                         installed one)
   --quiet               no progress bar (it is drawn only when stderr is a terminal)
   --help                print this help
+  --version             print the version
 
 Session file: one line per point in time: a time (90, 1:30 or 1:05:00), then any of
 beat N [Hz], tone N [Hz], level N [dB], a preset (focus, relaxation, meditation), a band

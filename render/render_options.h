@@ -1,5 +1,6 @@
 #pragma once
 
+#include "noise_bed.h"
 #include "output_format.h"
 #include "session.h"
 
@@ -13,13 +14,7 @@
 */
 namespace render
 {
-enum class NoiseColour
-{
-    none,
-    white,
-    pink,
-    brown
-};
+using noise_and_fades::NoiseColour;
 
 /** Everything one run of kestrova-render is asked to do. */
 struct RenderOptions
@@ -42,13 +37,14 @@ struct RenderOptions
     bool quiet = false;
 };
 
-/** What reading a command line gives: options to run, a request for help, or an error. */
+/** What reading a command line gives: options to run, a request for help or the version, or an error. */
 struct CommandLine
 {
     enum class Outcome
     {
         run,
         help,
+        version,
         usageError, // bad options or session text: exit 2
         fileError // a file that could not be read: exit 1
     };

@@ -1,6 +1,7 @@
 #include "session_render.h"
 
 #include "plugin_host.h"
+#include "session_driver.h"
 #include "tone_analysis.h"
 
 #include <ebur128.h>
@@ -94,9 +95,9 @@ private:
 /** Kestrova takes its level when it is prepared and ramps to later changes over 50 ms: the
     session's first values go to the plug-in before it is prepared, so the render starts at them.
 */
-void prepareAtFirstValues (juce::AudioPluginInstance& plugin, const RenderJob& job, PluginSettings& settings)
+void prepareAtFirstValues (juce::AudioPluginInstance& plugin, const RenderJob& job, SessionDriver& driver)
 {
-    settings.apply (job.session.valuesAt (0.0));
+    driver.applyAt (job.session, 0.0);
     plugin.prepareToPlay (job.sampleRate, job.blockSize);
 }
 
@@ -115,83 +116,20 @@ float peakOf (const juce::AudioBuffer<float>& buffer, int numSamples)
 } // namespace
 
 //==============================================================================
-PluginSettings::PluginSettings (std::array<Mapping, 3> found) : mappings (found) {}
-
-std::unique_ptr<PluginSettings> PluginSettings::find (juce::AudioProcessor& plugin, juce::String& error)
-{
-    std::array<Mapping, 3> mappings;
-
-    for (auto setting : session::allSettings)
-    {
-        const auto id = juce::String (session::parameterIdOf (setting));
-        auto& mapping = mappings[(std::size_t) setting];
-        mapping.parameter = plugin_host::findParameter (plugin, id);
-        mapping.range = session::rangeOf (setting);
-
-        if (mapping.parameter == nullptr)
-        {
-            error = "the plug-in has no parameter " + id + " (is it Kestrova?)";
-            return nullptr;
-        }
-
-        // JUCE maps a range with a skew as proportion^skew; learn the skew from a whole value in
-        // the middle, then check it on another one.
-        const auto proportionOf = [&] (double value)
-        { return (value - mapping.range.minimum) / (mapping.range.maximum - mapping.range.minimum); };
-        const auto normalisedOf = [&] (double value)
-        { return (double) mapping.parameter->getValueForText (juce::String (value)); };
-        const auto middle = std::round ((mapping.range.minimum + mapping.range.maximum) / 2.0);
-        const auto check = std::round (mapping.range.minimum + 0.8 * (mapping.range.maximum - mapping.range.minimum));
-        mapping.skew = std::log (normalisedOf (middle)) / std::log (proportionOf (middle));
-
-        if (! std::isfinite (mapping.skew) || std::abs (std::pow (proportionOf (check), mapping.skew) - normalisedOf (check)) > 1.0e-4)
-        {
-            error = "the plug-in's parameter " + id + " does not take " + juce::String (mapping.range.minimum) + " to "
-                    + juce::String (mapping.range.maximum) + " (is it this version of Kestrova?)";
-            return nullptr;
-        }
-    }
-
-    return std::make_unique<PluginSettings> (mappings);
-}
-
-float PluginSettings::normalised (session::Setting setting, double plainValue) const
-{
-    const auto& mapping = mappings[(std::size_t) setting];
-    const auto proportion = juce::jlimit (0.0, 1.0, (plainValue - mapping.range.minimum) / (mapping.range.maximum - mapping.range.minimum));
-    return (float) (mapping.skew == 1.0 ? proportion : std::pow (proportion, mapping.skew));
-}
-
-void PluginSettings::apply (const session::Values& values)
-{
-    for (auto setting : session::allSettings)
-    {
-        auto& mapping = mappings[(std::size_t) setting];
-        const auto value = normalised (setting, values.get (setting));
-
-        if (value != mapping.lastSent)
-        {
-            mapping.parameter->setValue (value);
-            mapping.lastSent = value;
-        }
-    }
-}
-
-//==============================================================================
 std::optional<RenderSummary> renderSession (juce::AudioPluginInstance& plugin,
                                             const RenderJob& job,
                                             juce::AudioFormatWriter& writer,
                                             const std::function<void (juce::int64)>& progress,
                                             juce::String& error)
 {
-    auto settings = PluginSettings::find (plugin, error);
+    auto driver = SessionDriver::find (plugin, error);
 
-    if (settings == nullptr)
+    if (driver == nullptr)
         return std::nullopt;
 
     plugin_host::Transport transport;
     plugin.setPlayHead (&transport);
-    prepareAtFirstValues (plugin, job, *settings);
+    prepareAtFirstValues (plugin, job, *driver);
 
     juce::AudioBuffer<float> block (std::max (2, plugin.getTotalNumOutputChannels()), job.blockSize);
     juce::MidiBuffer midi;
@@ -203,7 +141,7 @@ std::optional<RenderSummary> renderSession (juce::AudioPluginInstance& plugin,
     for (juce::int64 start = 0; start < job.totalSamples; start += job.blockSize)
     {
         const auto length = (int) std::min<juce::int64> (job.blockSize, job.totalSamples - start);
-        settings->apply (job.session.valuesAt ((double) start / job.sampleRate));
+        driver->applyAt (job.session, (double) start / job.sampleRate);
 
         block.setSize (block.getNumChannels(), length, false, false, true);
         plugin.processBlock (block, midi);

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "fades.h"
 #include "mix.h"
+#include "noise_bed.h"
 #include "session.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -10,39 +12,6 @@
 
 namespace render
 {
-/** Moves a hosted Kestrova's beat, tone and level parameters to a session's values. The
-    plug-in's value ranges are learnt once from the plug-in (including a skewed range), so
-    setting a value on every block costs no text conversion.
-*/
-class PluginSettings
-{
-public:
-    /** Finds the three parameters; null (and error set) when the plug-in lacks one. */
-    static std::unique_ptr<PluginSettings> find (juce::AudioProcessor&, juce::String& error);
-
-    /** Sends the values that changed since the last call. */
-    void apply (const session::Values&);
-
-    /** The normalised value the plug-in takes for a plain value of a setting. */
-    float normalised (session::Setting, double plainValue) const;
-
-    struct Mapping
-    {
-        juce::AudioProcessorParameter* parameter = nullptr;
-        session::Range range {};
-        double skew = 1.0;
-        float lastSent = -1.0f;
-    };
-
-    explicit PluginSettings (std::array<Mapping, 3>);
-
-private:
-    std::array<Mapping, 3> mappings;
-
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginSettings)
-};
-
-//==============================================================================
 /** What a render measured. */
 struct RenderSummary
 {
@@ -59,8 +28,8 @@ struct RenderJob
     double sampleRate;
     int blockSize;
     juce::int64 totalSamples;
-    Fades fades;
-    NoiseBed* noise = nullptr;
+    noise_and_fades::Fades fades;
+    noise_and_fades::NoiseBed* noise = nullptr;
     Background* background = nullptr;
 };
 

@@ -15,6 +15,8 @@ packages=(
     lilv-utils serdi sordi
     libebur128-dev
     jackd2 jack-capture libjack-jackd2-dev
+    # The install test validates the desktop entry and the AppStream metainfo and reads the manual pages.
+    desktop-file-utils appstream man-db
 )
 packages+=("$@")
 

@@ -3,10 +3,12 @@
 # under AddressSanitizer + UndefinedBehaviorSanitizer and under ThreadSanitizer. Window tests
 # run under Xvfb when no display is available.
 #
+# The package suite builds the Debian package (scripts/package.sh) and tests it: its contents,
+# lintian, and an install with apt-get into a clean Debian root (tests/package/).
 # Then comes a 60-second run of the state fuzzer (scripts/fuzz.sh), and last the Windows build
-# (scripts/build-windows.sh) with its tests under Wine.
+# (scripts/build-windows.sh) with its tests under Wine (suite windows).
 #
-#   KESTROVA_SUITES="normal asan tsan fuzz windows"  which suites to run (default: all five)
+#   KESTROVA_SUITES="normal package asan tsan fuzz"  which suites to run (default: these five)
 #   KESTROVA_FUZZ_SECONDS=60                  how long the fuzzer runs
 #   extra arguments                           passed to ctest (for example -R Generator)
 set -uo pipefail
@@ -14,7 +16,7 @@ cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh || exit 1
 
-suites=${KESTROVA_SUITES:-normal asan tsan fuzz}
+suites=${KESTROVA_SUITES:-normal package asan tsan fuzz}
 export CCACHE_BASEDIR="$PWD" # lets clones in other folders share compiled objects
 supp="$PWD/tests/sanitizers"
 export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:detect_stack_use_after_return=1"
@@ -58,10 +60,19 @@ run_windows_suite() (
     exit $status
 )
 
+package_suite() {
+    echo "=== package: build"
+    local package
+    package=$(scripts/package.sh) || return 1
+    echo "=== package: tests ($package)"
+    tests/package/test.sh "$package"
+}
+
 failed=()
 for suite in $suites; do
     case $suite in
         normal) run_suite normal build/tests Release "" "$@" || failed+=(normal) ;;
+        package) package_suite || failed+=(package) ;;
         asan) run_suite asan build/asan RelWithDebInfo "address,undefined" "$@" || failed+=(asan) ;;
         tsan) run_suite tsan build/tsan RelWithDebInfo "thread" "$@" || failed+=(tsan) ;;
         fuzz) scripts/fuzz.sh "${KESTROVA_FUZZ_SECONDS:-60}" || failed+=(fuzz) ;;

@@ -12,60 +12,20 @@ namespace session
 {
 namespace
 {
-struct SettingInfo
-{
-    const char* name;
-    const char* unit;
-    const char* parameterId;
-    Range range;
-    double defaultValue;
-};
+constexpr std::array<const char*, 3> settingNames { "beat", "tone", "level" };
 
-constexpr std::array<SettingInfo, 3> settingInfos { {
-    { "beat", "Hz", "binauralFreq", { 0.5, 40.0 }, 20.0 },
-    { "tone", "Hz", "baseFreq", { 100.0, 500.0 }, 200.0 },
-    { "level", "dB", "levelDb", { -60.0, 0.0 }, -24.0 },
-} };
-
-const SettingInfo& infoOf (Setting setting)
-{
-    return settingInfos[static_cast<std::size_t> (setting)];
-}
-
-// Words that set the beat: the plug-in's presets (in the order of its preset parameter) and the
-// brainwave bands, each at a typical beat of the band.
-struct BeatWord
-{
-    const char* word;
-    double beatHz;
-};
-
-constexpr std::array<BeatWord, 3> presetWords { { { "focus", 20.0 }, { "relaxation", 10.0 }, { "meditation", 6.0 } } };
-
-constexpr std::array<BeatWord, 5> bandWords { {
-    { "delta", 2.0 },
-    { "theta", 6.0 },
-    { "alpha", 10.0 },
-    { "beta", 20.0 },
-    { "gamma", 40.0 },
-} };
-
-template <std::size_t size>
-std::optional<double> findBeat (const std::array<BeatWord, size>& beatWords, const std::string& word)
-{
-    for (const auto& beatWord : beatWords)
-        if (word == beatWord.word)
-            return beatWord.beatHz;
-
-    return std::nullopt;
-}
-
+/** The beat a preset's word ("focus") or a band's word ("theta") stands for. */
 std::optional<double> beatOfWord (const std::string& word)
 {
-    if (const auto preset = findBeat (presetWords, word))
-        return preset;
+    for (const auto& preset : plugin_facts::presetTable)
+        if (word == preset.word)
+            return preset.beatHz;
 
-    return findBeat (bandWords, word);
+    for (const auto& band : plugin_facts::bands)
+        if (word == band.word)
+            return band.typicalBeatHz;
+
+    return std::nullopt;
 }
 
 std::string lowerCase (std::string_view text)
@@ -106,8 +66,8 @@ std::string formatNumber (double value)
 
 std::string rangeText (Setting setting)
 {
-    const auto& info = infoOf (setting);
-    return formatNumber (info.range.minimum) + " to " + formatNumber (info.range.maximum) + " " + info.unit;
+    const auto& parameter = parameterOf (setting);
+    return formatNumber (parameter.minimum) + " to " + formatNumber (parameter.maximum) + " " + parameter.unit;
 }
 
 std::vector<std::string> splitWords (std::string_view line)
@@ -179,10 +139,10 @@ private:
     std::string readValue (Setting setting)
     {
         const auto name = std::string (nameOf (setting));
-        const auto unit = lowerCase (unitOf (setting));
+        const auto unit = lowerCase (parameterOf (setting).unit);
 
         if (next >= words.size())
-            return name + " needs a value in " + unitOf (setting);
+            return name + " needs a value in " + parameterOf (setting).unit;
 
         auto text = lowerCase (words[next++]);
         const auto unitAttached = endsWith (text, unit);
@@ -198,7 +158,7 @@ private:
         if (! unitAttached && next < words.size() && lowerCase (words[next]) == unit)
             ++next;
 
-        if (! rangeOf (setting).contains (*value))
+        if (! parameterOf (setting).contains (*value))
             return name + " " + formatNumber (*value) + " is out of range: " + name + " takes " + rangeText (setting);
 
         return store (setting, *value, name);
@@ -226,11 +186,22 @@ std::string errorAt (const std::string& sourceName, int line, const std::string&
 } // namespace
 
 //==============================================================================
-Range rangeOf (Setting setting) { return infoOf (setting).range; }
-double defaultOf (Setting setting) { return infoOf (setting).defaultValue; }
-const char* nameOf (Setting setting) { return infoOf (setting).name; }
-const char* unitOf (Setting setting) { return infoOf (setting).unit; }
-const char* parameterIdOf (Setting setting) { return infoOf (setting).parameterId; }
+const plugin_facts::FloatParameter& parameterOf (Setting setting)
+{
+    switch (setting)
+    {
+        case Setting::beat:
+            return plugin_facts::beat;
+        case Setting::tone:
+            return plugin_facts::tone;
+        case Setting::level:
+            return plugin_facts::level;
+    }
+
+    return plugin_facts::beat;
+}
+
+const char* nameOf (Setting setting) { return settingNames[static_cast<std::size_t> (setting)]; }
 
 double Values::get (Setting setting) const
 {
@@ -267,7 +238,7 @@ void Values::set (Setting setting, double value)
 Session::Session()
 {
     for (auto setting : allSettings)
-        fix (setting, defaultOf (setting));
+        fix (setting, parameterOf (setting).defaultValue);
 
     startsAtDefault.fill (true);
 }
@@ -506,29 +477,58 @@ std::string formatTime (double seconds)
 }
 
 //==============================================================================
+namespace
+{
+/** "focus, relaxation, meditation" */
+std::string presetWordsText()
+{
+    std::string text;
+
+    for (const auto& preset : plugin_facts::presetTable)
+        text += (text.empty() ? "" : ", ") + std::string (preset.word);
+
+    return text;
+}
+
+/** "preset, baseFreq, binauralFreq, levelDb" */
+std::string parameterIdsText()
+{
+    std::string text = plugin_facts::presetId;
+
+    for (const auto& parameter : plugin_facts::floatParameters)
+        text += ", " + std::string (parameter.id);
+
+    return text;
+}
+
+std::optional<ParameterValue> parsePreset (std::string_view valueText, const std::string& given, std::string& error)
+{
+    const auto word = lowerCase (valueText);
+    const auto index = parseNumber (valueText);
+    const auto& presets = plugin_facts::presetTable;
+
+    if (index && *index == std::floor (*index) && *index >= 0.0 && *index < (double) presets.size())
+        return ParameterValue { Setting::beat, presets[(std::size_t) *index].beatHz };
+
+    for (const auto& preset : presets)
+        if (word == preset.word)
+            return ParameterValue { Setting::beat, preset.beatHz };
+
+    error = given + " is not a preset: " + plugin_facts::presetId + " takes 0-" + std::to_string (presets.size() - 1) + " or " + presetWordsText();
+    return std::nullopt;
+}
+} // namespace
+
 std::optional<ParameterValue> parseParameter (std::string_view parameterId, std::string_view valueText, std::string& error)
 {
     const auto given = std::string (parameterId) + "=" + std::string (valueText);
 
-    if (parameterId == "preset")
-    {
-        const auto word = lowerCase (valueText);
-        const auto index = parseNumber (valueText);
-
-        if (index && *index == std::floor (*index) && *index >= 0.0 && *index < (double) presetWords.size())
-            return ParameterValue { Setting::beat, presetWords[(std::size_t) *index].beatHz };
-
-        for (const auto& preset : presetWords)
-            if (word == preset.word)
-                return ParameterValue { Setting::beat, preset.beatHz };
-
-        error = given + " is not a preset: preset takes 0-2 or focus, relaxation, meditation";
-        return std::nullopt;
-    }
+    if (parameterId == plugin_facts::presetId)
+        return parsePreset (valueText, given, error);
 
     for (auto setting : allSettings)
     {
-        if (parameterId != parameterIdOf (setting))
+        if (parameterId != parameterOf (setting).id)
             continue;
 
         const auto value = parseNumber (valueText);
@@ -539,7 +539,7 @@ std::optional<ParameterValue> parseParameter (std::string_view parameterId, std:
             return std::nullopt;
         }
 
-        if (! rangeOf (setting).contains (*value))
+        if (! parameterOf (setting).contains (*value))
         {
             error = given + " is out of range: " + std::string (parameterId) + " takes " + rangeText (setting);
             return std::nullopt;
@@ -548,29 +548,7 @@ std::optional<ParameterValue> parseParameter (std::string_view parameterId, std:
         return ParameterValue { setting, *value };
     }
 
-    error = "unknown parameter \"" + std::string (parameterId) + "\": the parameters are preset, baseFreq, binauralFreq, levelDb";
+    error = "unknown parameter \"" + std::string (parameterId) + "\": the parameters are " + parameterIdsText();
     return std::nullopt;
-}
-
-//==============================================================================
-const std::array<Band, 5>& bands()
-{
-    static const std::array<Band, 5> table { {
-        { "Delta - deep sleep", 0.0, 4.0 },
-        { "Theta - meditation", 4.0, 8.0 },
-        { "Alpha - calm", 8.0, 13.0 },
-        { "Beta - focus", 13.0, 30.0 },
-        { "Gamma", 30.0, std::numeric_limits<double>::infinity() },
-    } };
-    return table;
-}
-
-const Band& bandOf (double beatHz)
-{
-    for (const auto& band : bands())
-        if (beatHz < band.upperHz)
-            return band;
-
-    return bands().back();
 }
 } // namespace session

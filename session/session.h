@@ -1,5 +1,7 @@
 #pragma once
 
+#include "plugin_facts.h"
+
 #include <array>
 #include <optional>
 #include <string>
@@ -22,35 +24,19 @@ enum class Setting
 
 constexpr std::array<Setting, 3> allSettings { Setting::beat, Setting::tone, Setting::level };
 
-struct Range
-{
-    double minimum, maximum;
-
-    bool contains (double value) const { return value >= minimum && value <= maximum; }
-};
-
-/** The plug-in's range of a setting: beat 0.5-40 Hz, tone 100-500 Hz, level -60-0 dB. */
-Range rangeOf (Setting);
-
-/** The plug-in's default: beat 20 Hz, tone 200 Hz, level -24 dB. */
-double defaultOf (Setting);
+/** The plug-in's parameter a setting moves: its ID, unit, range and default. */
+const plugin_facts::FloatParameter& parameterOf (Setting);
 
 /** The word a session file uses for it: "beat", "tone", "level". */
 const char* nameOf (Setting);
-
-/** "Hz" or "dB". */
-const char* unitOf (Setting);
-
-/** The plug-in's parameter ID: "binauralFreq", "baseFreq", "levelDb". */
-const char* parameterIdOf (Setting);
 
 //==============================================================================
 /** The value of every setting at one moment. */
 struct Values
 {
-    double beatHz = 20.0;
-    double toneHz = 200.0;
-    double levelDb = -24.0;
+    double beatHz = plugin_facts::beat.defaultValue;
+    double toneHz = plugin_facts::tone.defaultValue;
+    double levelDb = plugin_facts::level.defaultValue;
 
     double get (Setting) const;
     void set (Setting, double value);
@@ -161,18 +147,4 @@ struct ParameterValue
 */
 std::optional<ParameterValue> parseParameter (std::string_view parameterId, std::string_view valueText, std::string& error);
 
-//==============================================================================
-/** A brainwave band of beat frequencies, as the plug-in's window names it. */
-struct Band
-{
-    const char* name; // "Delta - deep sleep", ..., "Gamma"
-    double lowerHz; // inclusive
-    double upperHz; // exclusive
-};
-
-/** Delta below 4 Hz, Theta below 8, Alpha below 13, Beta below 30, Gamma from 30 Hz. */
-const std::array<Band, 5>& bands();
-
-/** The band a beat frequency lies in. */
-const Band& bandOf (double beatHz);
 } // namespace session

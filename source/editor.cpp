@@ -12,29 +12,6 @@ constexpr int firstRowY = 154;
 constexpr int rowSpacing = 48;
 constexpr int rowHeight = 28;
 
-struct Band
-{
-    float upperLimitHz;
-    const char* text;
-};
-
-// Each boundary belongs to the band above it; the last band takes everything that is left.
-constexpr Band bands[] = {
-    { 4.0f, "Delta - deep sleep" },
-    { 8.0f, "Theta - meditation" },
-    { 13.0f, "Alpha - calm" },
-    { 30.0f, "Beta - focus" },
-};
-
-const char* bandTextFor (float hz)
-{
-    for (const auto& band : bands)
-        if (hz < band.upperLimitHz)
-            return band.text;
-
-    return "Gamma";
-}
-
 juce::Font plainFont (float height)
 {
 #if JUCE_MAJOR_VERSION >= 8
@@ -61,15 +38,15 @@ OrlaneAudioProcessorEditor::OrlaneAudioProcessorEditor (OrlaneAudioProcessor& p)
     bandLabel.setFont (plainFont (15.0f));
     addAndMakeVisible (bandLabel);
 
-    setupRow (toneRow, "baseFreq", "Tone", " Hz");
-    setupRow (binauralRow, "binauralFreq", "Binaural", " Hz");
-    setupRow (levelRow, "levelDb", "Level", " dB");
+    setupRow (toneRow, plugin_facts::tone.id, "Tone", juce::String (" ") + plugin_facts::tone.unit);
+    setupRow (binauralRow, plugin_facts::beat.id, "Binaural", juce::String (" ") + plugin_facts::beat.unit);
+    setupRow (levelRow, plugin_facts::level.id, "Level", juce::String (" ") + plugin_facts::level.unit);
 
-    presetParameter = audioProcessor.parameters.getParameter ("preset");
+    presetParameter = audioProcessor.parameters.getParameter (plugin_facts::presetId);
 
     if (presetParameter != nullptr)
     {
-        presetAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ComboBoxAttachment> (audioProcessor.parameters, "preset", presetBox);
+        presetAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ComboBoxAttachment> (audioProcessor.parameters, plugin_facts::presetId, presetBox);
         presetParameter->addListener (this);
     }
 
@@ -92,7 +69,7 @@ OrlaneAudioProcessorEditor::~OrlaneAudioProcessorEditor()
 
 void OrlaneAudioProcessorEditor::fillPresetBox()
 {
-    auto* preset = dynamic_cast<juce::AudioParameterChoice*> (audioProcessor.parameters.getParameter ("preset"));
+    auto* preset = dynamic_cast<juce::AudioParameterChoice*> (audioProcessor.parameters.getParameter (plugin_facts::presetId));
 
     if (preset == nullptr)
         return;
@@ -192,13 +169,13 @@ void OrlaneAudioProcessorEditor::applyPresetFromBox()
 
     const auto index = juce::jlimit (0, (int) presetTable.size() - 1, change.index);
 
-    if (auto* beat = audioProcessor.parameters.getParameter ("binauralFreq"))
+    if (auto* beat = audioProcessor.parameters.getParameter (plugin_facts::beat.id))
         beat->setValueNotifyingHost (beat->convertTo0to1 (presetTable[(size_t) index].beatHz));
 }
 
 void OrlaneAudioProcessorEditor::updateBandLabel()
 {
     const auto hz = (float) binauralRow.slider.getValue();
-    const auto text = juce::String (bandTextFor (hz)) + "  (" + juce::String (hz, 1) + " Hz)";
+    const auto text = juce::String (plugin_facts::bandOf (hz).name) + "  (" + juce::String (hz, 1) + " Hz)";
     bandLabel.setText (text, juce::dontSendNotification);
 }

@@ -21,18 +21,12 @@ juce::ParameterID idWithVersion (const char* id)
     return { id, 1 };
 }
 
-std::unique_ptr<juce::AudioParameterFloat> makeFloatParameter (const char* id,
-                                                               const char* name,
-                                                               float minimum,
-                                                               float maximum,
-                                                               float interval,
-                                                               float skew,
-                                                               float defaultValue)
+std::unique_ptr<juce::AudioParameterFloat> makeFloatParameter (const plugin_facts::FloatParameter& facts)
 {
-    return std::make_unique<juce::AudioParameterFloat> (idWithVersion (id),
-                                                        name,
-                                                        juce::NormalisableRange<float> (minimum, maximum, interval, skew),
-                                                        defaultValue);
+    return std::make_unique<juce::AudioParameterFloat> (idWithVersion (facts.id),
+                                                        facts.name,
+                                                        juce::NormalisableRange<float> (facts.minimum, facts.maximum, facts.interval, facts.skew),
+                                                        facts.defaultValue);
 }
 
 juce::StringArray presetNames()
@@ -140,9 +134,9 @@ juce::ValueTree restoredState (const juce::XmlElement& saved, juce::AudioProcess
 OrlaneAudioProcessor::OrlaneAudioProcessor()
     : AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       parameters (*this, nullptr, "PARAMETERS", createParameterLayout()),
-      baseFreqValue (parameters.getRawParameterValue ("baseFreq")),
-      binauralFreqValue (parameters.getRawParameterValue ("binauralFreq")),
-      levelDbValue (parameters.getRawParameterValue ("levelDb"))
+      baseFreqValue (parameters.getRawParameterValue (plugin_facts::tone.id)),
+      binauralFreqValue (parameters.getRawParameterValue (plugin_facts::beat.id)),
+      levelDbValue (parameters.getRawParameterValue (plugin_facts::level.id))
 {
 }
 
@@ -151,10 +145,11 @@ OrlaneAudioProcessor::~OrlaneAudioProcessor() = default;
 juce::AudioProcessorValueTreeState::ParameterLayout OrlaneAudioProcessor::createParameterLayout()
 {
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
-    layout.add (std::make_unique<juce::AudioParameterChoice> (idWithVersion ("preset"), "Preset", presetNames(), 0));
-    layout.add (makeFloatParameter ("baseFreq", "Tone (Hz)", 100.0f, 500.0f, 1.0f, 0.6f, 200.0f));
-    layout.add (makeFloatParameter ("binauralFreq", "Binaural (Hz)", 0.5f, 40.0f, 0.1f, 1.0f, 20.0f));
-    layout.add (makeFloatParameter ("levelDb", "Level (dB)", -60.0f, 0.0f, 0.1f, 1.0f, -24.0f));
+    layout.add (std::make_unique<juce::AudioParameterChoice> (idWithVersion (plugin_facts::presetId), plugin_facts::presetName, presetNames(), plugin_facts::defaultPresetIndex));
+
+    for (const auto& facts : plugin_facts::floatParameters)
+        layout.add (makeFloatParameter (facts));
+
     return layout;
 }
 

@@ -1,23 +1,13 @@
 #pragma once
 
+#include "plugin_facts.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
 
-//==============================================================================
-/** One entry of the preset box: its name and the beat frequency it selects. */
-struct Preset
-{
-    const char* name;
-    float beatHz;
-};
-
-/** The index of a preset is the "preset" choice index and the preset box's item index. */
-inline constexpr std::array<Preset, 3> presetTable { {
-    { "Focus (Beta 20 Hz)", 20.0f },
-    { "Relaxation (Alpha 10 Hz)", 10.0f },
-    { "Meditation (Theta 6 Hz)", 6.0f },
-} };
+using plugin_facts::Preset;
+using plugin_facts::presetTable;
 
 //==============================================================================
 /** Generates a binaural beat: a sine at the tone frequency on the left channel and

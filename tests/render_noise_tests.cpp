@@ -1,7 +1,7 @@
 // The noise bed's spectrum: white flat, pink -3 dB and brown -6 dB per octave from 100 Hz to
 // 5 kHz, at every output rate, measured by an averaged periodogram of the generator's output.
 
-#include "mix.h"
+#include "noise_bed.h"
 
 #include <complex>
 #include <gtest/gtest.h>
@@ -107,7 +107,7 @@ TEST (NoiseBed, SpectralSlopeOfEachColourAtEveryRate)
 {
     struct Case
     {
-        render::NoiseColour colour;
+        noise_and_fades::NoiseColour colour;
         const char* name;
         double slope;
     };
@@ -116,9 +116,9 @@ TEST (NoiseBed, SpectralSlopeOfEachColourAtEveryRate)
 
     for (const auto sampleRate : { 44100.0, 48000.0, 96000.0 })
     {
-        for (const auto& c : { Case { render::NoiseColour::white, "white", 0.0 }, Case { render::NoiseColour::pink, "pink", -3.0 }, Case { render::NoiseColour::brown, "brown", -6.0 } })
+        for (const auto& c : { Case { noise_and_fades::NoiseColour::white, "white", 0.0 }, Case { noise_and_fades::NoiseColour::pink, "pink", -3.0 }, Case { noise_and_fades::NoiseColour::brown, "brown", -6.0 } })
         {
-            render::NoiseBed noise (c.colour, sampleRate, -20.0);
+            noise_and_fades::NoiseBed noise (c.colour, sampleRate, -20.0);
             juce::AudioBuffer<float> audio (2, (int) (20.0 * sampleRate));
             audio.clear();
             noise.addTo (audio, audio.getNumSamples());

@@ -3,6 +3,8 @@
 
 #include "session.h"
 
+#include <algorithm>
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace
@@ -106,19 +108,22 @@ TEST (SessionTimeline, SettingsStartAtTheDefaultsAndGlideToTheirFirstPoint)
 
 TEST (SessionTimeline, PresetAndBandWordsSetTheBeat)
 {
-    const std::vector<std::pair<std::string, double>> words {
-        { "focus", 20.0 },
-        { "Relaxation", 10.0 },
-        { "MEDITATION", 6.0 },
-        { "delta", 2.0 },
-        { "theta", 6.0 },
-        { "alpha", 10.0 },
-        { "beta", 20.0 },
-        { "gamma", 40.0 },
-    };
+    const auto beatOfLine = [] (std::string word)
+    { return parsed ("0 " + word + "\n").valuesAt (0.0).beatHz; };
 
-    for (const auto& [word, beat] : words)
-        EXPECT_DOUBLE_EQ (parsed ("0 " + word + "\n").valuesAt (0.0).beatHz, beat) << word;
+    for (const auto& preset : plugin_facts::presetTable)
+    {
+        std::string shouted = preset.word;
+        std::transform (shouted.begin(), shouted.end(), shouted.begin(), ::toupper);
+        EXPECT_DOUBLE_EQ (beatOfLine (preset.word), preset.beatHz) << preset.word;
+        EXPECT_DOUBLE_EQ (beatOfLine (shouted), preset.beatHz) << shouted;
+    }
+
+    for (const auto& band : plugin_facts::bands)
+    {
+        EXPECT_DOUBLE_EQ (beatOfLine (band.word), band.typicalBeatHz) << band.word;
+        EXPECT_EQ (&plugin_facts::bandOf (band.typicalBeatHz), &band) << band.word;
+    }
 }
 
 TEST (SessionTimeline, EndSetsTheLengthAndValuesHoldUntilIt)
@@ -253,20 +258,14 @@ TEST (SessionParameters, FixedSettingsByParameterId)
     }
 }
 
-TEST (SessionBands, BoundariesMatchThePluginsReadout)
+TEST (SessionBands, EachEdgeBelongsToTheBandAboveIt)
 {
-    const std::vector<std::pair<double, std::string>> cases {
-        { 0.5, "Delta - deep sleep" },
-        { 3.99, "Delta - deep sleep" },
-        { 4.0, "Theta - meditation" },
-        { 7.99, "Theta - meditation" },
-        { 8.0, "Alpha - calm" },
-        { 13.0, "Beta - focus" },
-        { 29.99, "Beta - focus" },
-        { 30.0, "Gamma" },
-        { 40.0, "Gamma" },
-    };
+    for (const auto& band : plugin_facts::bands)
+    {
+        EXPECT_STREQ (plugin_facts::bandOf (band.lowerHz).name, band.name);
+        EXPECT_STREQ (plugin_facts::bandOf (std::nextafter (band.upperHz, 0.0)).name, band.name);
+    }
 
-    for (const auto& [beat, name] : cases)
-        EXPECT_EQ (session::bandOf (beat).name, name) << beat;
+    EXPECT_STREQ (plugin_facts::bandOf (plugin_facts::beat.minimum).name, plugin_facts::bands.front().name);
+    EXPECT_STREQ (plugin_facts::bandOf (plugin_facts::beat.maximum).name, plugin_facts::bands.back().name);
 }

@@ -8,7 +8,7 @@
 #include "player_engine.h"
 #include "processor.h"
 #include "realtime_guard.h"
-#include "session_playback.h"
+#include "session_driver.h"
 #include "tone_analysis.h"
 
 #include <gtest/gtest.h>
@@ -212,6 +212,14 @@ session::Session parsedSession (const char* text)
     return parsed ? std::move (*parsed.session) : session::Session();
 }
 
+std::unique_ptr<SessionDriver> driverFor (OrlaneAudioProcessor& processor)
+{
+    juce::String error;
+    auto driver = SessionDriver::find (processor.parameters, error);
+    EXPECT_NE (driver, nullptr) << error;
+    return driver;
+}
+
 /** A session's value as the parameter holds it: on the parameter's step. */
 float onParameterStep (const juce::RangedAudioParameter& parameter, double value)
 {
@@ -221,9 +229,10 @@ float onParameterStep (const juce::RangedAudioParameter& parameter, double value
 TEST (PlayerEngine, SessionSetsTheParametersToTheirValuesAtTheStartOfEachBlock)
 {
     EngineDriver driver;
-    SessionPlayback playback (parsedSession ("0 beat 20 tone 200 level -24\n10 beat 10 tone 300 level -30\n"), {}, driver.processor.parameters);
+    const auto session = parsedSession ("0 beat 20 tone 200 level -24\n10 beat 10 tone 300 level -30\n");
+    auto sessionDriver = driverFor (driver.processor);
     driver.engine.beforeEachPlayingBlock = [&] (double seconds)
-    { playback.applyAt (seconds); };
+    { sessionDriver->applyAt (session, seconds); };
     driver.engine.play();
 
     auto* beat = driver.processor.parameters.getParameter ("binauralFreq");
@@ -234,7 +243,7 @@ TEST (PlayerEngine, SessionSetsTheParametersToTheirValuesAtTheStartOfEachBlock)
     const auto output = driver.run (5.0, [&]
                                     {
                                         const auto blockStart = (double) (blocksChecked++ * blockSize) / sampleRate;
-                                        const auto expected = playback.getSession().valuesAt (blockStart);
+                                        const auto expected = session.valuesAt (blockStart);
                                         ASSERT_EQ (driver.processor.parameters.getRawParameterValue ("binauralFreq")->load(), onParameterStep (*beat, expected.beatHz));
                                         ASSERT_EQ (driver.processor.parameters.getRawParameterValue ("baseFreq")->load(), onParameterStep (*tone, expected.toneHz));
                                         ASSERT_EQ (driver.processor.parameters.getRawParameterValue ("levelDb")->load(), onParameterStep (*level, expected.levelDb));
@@ -248,11 +257,12 @@ TEST (PlayerEngine, SessionSetsTheParametersToTheirValuesAtTheStartOfEachBlock)
 TEST (PlayerEngine, TheEndOfASessionStopsTheTransport)
 {
     EngineDriver driver;
-    SessionPlayback playback (parsedSession ("0 beat 6\n1 end\n"), {}, driver.processor.parameters);
+    const auto session = parsedSession ("0 beat 6\n1 end\n");
+    auto sessionDriver = driverFor (driver.processor);
     driver.engine.beforeEachPlayingBlock = [&] (double seconds)
-    { playback.applyAt (seconds); };
+    { sessionDriver->applyAt (session, seconds); };
     driver.engine.endOfPlay = [&]
-    { return playback.lengthSeconds(); };
+    { return session.lengthSeconds(); };
     driver.engine.play();
 
     const auto output = driver.run (1.5);
@@ -265,7 +275,8 @@ TEST (PlayerEngine, TheEndOfASessionStopsTheTransport)
 TEST (AppRealtime, TheAudioThreadNeitherAllocatesNorLocksInTheAppsOwnPart)
 {
     EngineDriver driver;
-    SessionPlayback playback (parsedSession ("0 beat 20\n0:30 beat 4 jump\n1:00 theta level -40\n2:00 end\n"), {}, driver.processor.parameters);
+    const auto session = parsedSession ("0 beat 20\n0:30 beat 4 jump\n1:00 theta level -40\n2:00 end\n");
+    auto sessionDriver = driverFor (driver.processor);
     driver.engine.setSleepTimer (90.0);
     driver.engine.play();
     std::array<float, blockSize> left {}, right {};
@@ -277,7 +288,7 @@ TEST (AppRealtime, TheAudioThreadNeitherAllocatesNorLocksInTheAppsOwnPart)
     {
         SCOPED_TRACE (seconds);
         RealtimeGuard guard;
-        playback.applyAt (seconds);
+        sessionDriver->applyAt (session, seconds);
         stage.setEars (OutputStage::Ears::leftOnly);
         stage.process (channels, 2, blockSize, 1.0f, 0.5f);
         EXPECT_EQ (guard.allocations(), 0);
@@ -289,7 +300,7 @@ TEST (AppRealtime, TheAudioThreadNeitherAllocatesNorLocksInTheAppsOwnPart)
     // callback lock (uncontended while the window leaves the processor alone), but nothing on
     // it allocates.
     driver.engine.beforeEachPlayingBlock = [&] (double seconds)
-    { playback.applyAt (seconds); };
+    { sessionDriver->applyAt (session, seconds); };
     driver.run (0.1);
 
     for (int block = 0; block < 20; ++block)

@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# lintian finds no error in the package, and every warning it gives is explained in the README's
+# packaging notes.
+#   lintian.sh PACKAGE.deb SOURCE_DIR
+set -uo pipefail
+package=$1 source=$2
+source "$source/tests/release/checks.sh"
+
+report=$(lintian --allow-root "$package" 2>&1)
+echo "$report"
+
+errors=$(grep '^E: ' <<<"$report")
+[ -z "$errors" ] || fail "lintian reports errors"
+
+notes=$(sed -n '/^### Packaging notes/,/^#/p' "$source/README.md")
+for tag in $(grep '^W: ' <<<"$report" | awk '{ print $3 }' | sort -u); do
+    grep -qF -- "\`$tag\`" <<<"$notes" || fail "lintian warns $tag, which the README's packaging notes do not explain"
+done
+
+finish
