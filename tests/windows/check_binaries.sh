@@ -7,9 +7,9 @@ set -uo pipefail
 wrestool=$1 objdump=$2
 shift 2
 
-system_dlls=" advapi32.dll comctl32.dll comdlg32.dll crypt32.dll d2d1.dll dwmapi.dll dwrite.dll dxgi.dll
-gdi32.dll imm32.dll kernel32.dll msvcrt.dll ole32.dll oleaut32.dll opengl32.dll rpcrt4.dll setupapi.dll
-shell32.dll shlwapi.dll user32.dll version.dll winmm.dll wininet.dll ws2_32.dll "
+system_dlls=" advapi32.dll comctl32.dll comdlg32.dll crypt32.dll d2d1.dll dwmapi.dll dwrite.dll dxgi.dll \
+gdi32.dll imm32.dll kernel32.dll msvcrt.dll ole32.dll oleaut32.dll opengl32.dll rpcrt4.dll setupapi.dll \
+shell32.dll shlwapi.dll user32.dll version.dll winmm.dll wininet.dll ws2_32.dll wsock32.dll "
 failures=0
 
 fail() {
@@ -25,7 +25,7 @@ string_value() {
 check_version_resource() {
     local file=$1 description=$2 key expected
     resource=$(mktemp)
-    "$wrestool" -x --type=version "$file" >"$resource"
+    "$wrestool" -x --raw --type=version "$file" >"$resource"
     for pair in "CompanyName=Halvren" "FileDescription=$description" "ProductName=Kestrova" \
         "FileVersion=1.0.0" "ProductVersion=1.0.0"; do
         key=${pair%%=*} expected=${pair#*=}
