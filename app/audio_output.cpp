@@ -8,6 +8,16 @@ namespace
 {
 constexpr int watchIntervalMilliseconds = 1000;
 
+// The device types the app plays through, in order of preference. JUCE lists JACK's clients as
+// devices only while a JACK server runs.
+#if JUCE_WINDOWS
+const juce::StringArray preferredTypeNames { "Windows Audio", "DirectSound" };
+constexpr const char* noDeviceProblem = "Windows lists no audio device";
+#else
+const juce::StringArray preferredTypeNames { "JACK", "ALSA" };
+constexpr const char* noDeviceProblem = "neither a JACK server nor an ALSA device was found";
+#endif
+
 juce::String nameOf (juce::AudioIODevice& device)
 {
     return device.getName() + " (" + device.getTypeName() + ")";
@@ -115,7 +125,7 @@ juce::String AudioOutput::openDefault()
     auto* type = preferredDeviceType();
 
     if (type == nullptr)
-        return "neither a JACK server nor an ALSA device was found";
+        return noDeviceProblem;
 
     const auto names = type->getDeviceNames (false);
     juce::XmlElement setup ("DEVICESETUP");
@@ -126,20 +136,14 @@ juce::String AudioOutput::openDefault()
     return error.isEmpty() ? juce::String() : "cannot open " + nameOf (setup) + ": " + error;
 }
 
-// JUCE lists JACK's clients as devices only while a JACK server runs.
 juce::AudioIODeviceType* AudioOutput::preferredDeviceType()
 {
-    juce::AudioIODeviceType* preferred = nullptr;
+    for (const auto& name : preferredTypeNames)
+        for (auto* type : deviceManager.getAvailableDeviceTypes())
+            if (type->getTypeName() == name && ! type->getDeviceNames (false).isEmpty())
+                return type;
 
-    for (auto* type : deviceManager.getAvailableDeviceTypes())
-    {
-        const auto hasOutputs = ! type->getDeviceNames (false).isEmpty();
-
-        if (hasOutputs && (type->getTypeName() == "JACK" || (preferred == nullptr && type->getTypeName() == "ALSA")))
-            preferred = type;
-    }
-
-    return preferred;
+    return nullptr;
 }
 
 bool AudioOutput::isRunning()

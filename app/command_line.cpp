@@ -135,7 +135,13 @@ juce::String usageText()
            "\n"
            "Keys: space plays and pauses, Ctrl+O opens a session file, Ctrl+Q quits, Esc closes a\n"
            "dialog. Settings (audio device, the plug-in's state, window position, sleep timer,\n"
+#if JUCE_WINDOWS
+           "volume, noise bed) are kept in %APPDATA%\\Kestrova\\Kestrova.settings; a session's\n"
+           "values and --stop-after are never saved. With no saved device, Kestrova plays through\n"
+           "the default Windows audio device.\n";
+#else
            "volume, noise bed) are kept in ~/.config/Kestrova/Kestrova.settings; a session's\n"
            "values and --stop-after are never saved. With no saved device, Kestrova plays through\n"
            "JACK when a JACK server runs, else through ALSA.\n";
+#endif
 }

@@ -5,6 +5,31 @@
 
 #include <iostream>
 
+#if JUCE_WINDOWS
+#define NOMINMAX
+#include <cstdio>
+#include <windows.h>
+
+/** A Windows GUI program starts without a console: what it prints goes to the console it was
+    started from, unless its output is redirected (JUCE does this for other compilers than MinGW).
+*/
+static void printToParentConsole()
+{
+    if (AttachConsole (ATTACH_PARENT_PROCESS) == 0)
+        return;
+
+    if (_fileno (stdout) < 0)
+        std::freopen ("CONOUT$", "w", stdout);
+
+    if (_fileno (stderr) < 0)
+        std::freopen ("CONOUT$", "w", stderr);
+
+    SetConsoleOutputCP (CP_UTF8);
+}
+#else
+static void printToParentConsole() {}
+#endif
+
 //==============================================================================
 class KestrovaApplication : public juce::JUCEApplication
 {
@@ -15,6 +40,7 @@ public:
 
     void initialise (const juce::String&) override
     {
+        printToParentConsole();
         const auto parsed = parseCommandLine (getCommandLineParameterArray());
 
         if (const auto* error = std::get_if<UsageError> (&parsed))

@@ -2,8 +2,14 @@
 # then these folders under the prefix they are installed in (cmake/Install.cmake puts the files
 # there). A program run from this build folder also finds the build's own module and the source
 # tree's sessions.
-set (KESTROVA_INSTALLED_MODULES lib/vst3)
-set (KESTROVA_INSTALLED_SESSIONS share/kestrova/sessions)
+# A Windows program is unpacked as one folder: the programs, Kestrova.vst3 and sessions\.
+if (WIN32)
+    set (KESTROVA_INSTALLED_MODULES .)
+    set (KESTROVA_INSTALLED_SESSIONS sessions)
+else()
+    set (KESTROVA_INSTALLED_MODULES lib/vst3)
+    set (KESTROVA_INSTALLED_SESSIONS share/kestrova/sessions)
+endif()
 
 add_library (KestrovaLocations STATIC locations/locations.cpp)
 target_include_directories (KestrovaLocations PUBLIC locations)

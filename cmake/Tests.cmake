@@ -1,6 +1,11 @@
 # The test suite: processor-level tests, the real-time checks, the host-level tests that load
 # the built module, and the formatting check.
-find_package (GTest REQUIRED)
+if (CMAKE_CROSSCOMPILING)
+    # Debian packages GoogleTest for the build machine only; its sources build for any other.
+    add_subdirectory (/usr/src/googletest "${CMAKE_BINARY_DIR}/googletest" EXCLUDE_FROM_ALL)
+else()
+    find_package (GTest REQUIRED)
+endif()
 include (GoogleTest)
 
 # Tests that measure time or the heap adapt to sanitizer builds.
@@ -27,14 +32,22 @@ add_executable (kestrova_tests
     tests/odd_host_tests.cpp
     tests/stress_tests.cpp
     tests/sine_kernel_tests.cpp
+    tests/reference_sine.cpp
     tests/editor_tests.cpp
     tests/state_tests.cpp)
 target_include_directories (kestrova_tests PRIVATE tests analysis)
 target_compile_definitions (kestrova_tests PRIVATE KESTROVA_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures")
 target_link_libraries (kestrova_tests PRIVATE KestrovaShared KestrovaWarnings GTest::gtest)
+# The reference sine's error-free transformations need each product rounded on its own.
+set_property (SOURCE tests/reference_sine.cpp APPEND PROPERTY COMPILE_OPTIONS -ffp-contract=off)
 # A damaged state block that makes the restore loop forever must fail its test, not stall the run;
 # the limit leaves room for sanitizer builds on a loaded machine.
 gtest_discover_tests (kestrova_tests DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT 300)
+
+# The Windows build runs the tests that Wine can run: cmake/WindowsTests.cmake.
+if (WIN32)
+    return()
+endif()
 
 # The real-time checks replace the allocator and the mutex functions of the whole process,
 # so they get a binary of their own, and no sanitizer build (sanitizers replace them too).

@@ -16,6 +16,17 @@ void Transport::advance (int numSamples)
         samplePosition += numSamples;
 }
 
+// JUCE 7's VST3 hosting on Windows finds nothing in a bundle folder: it opens only the library
+// inside, which has the bundle's name.
+static juce::File vst3Library (const juce::File& module)
+{
+#if JUCE_WINDOWS
+    if (module.isDirectory())
+        return module.getChildFile ("Contents/x86_64-win").getChildFile (module.getFileName());
+#endif
+    return module;
+}
+
 std::unique_ptr<juce::AudioPluginInstance> loadPlugin (const juce::File& module,
                                                        double sampleRate,
                                                        int blockSize,
@@ -23,7 +34,7 @@ std::unique_ptr<juce::AudioPluginInstance> loadPlugin (const juce::File& module,
 {
     juce::VST3PluginFormat format;
     juce::OwnedArray<juce::PluginDescription> descriptions;
-    format.findAllTypesForFile (descriptions, module.getFullPathName());
+    format.findAllTypesForFile (descriptions, vst3Library (module).getFullPathName());
 
     if (descriptions.isEmpty())
     {

@@ -7,10 +7,31 @@ namespace
 const juce::String moduleName = "Kestrova.vst3";
 const juce::String sessionExtension = ".kses";
 
+// What differs by platform. A Windows program is unpacked as one folder that holds the programs,
+// Kestrova.vst3 and sessions\, and modules are shared in %COMMONPROGRAMFILES%\VST3; elsewhere a
+// program lives in <prefix>/bin and the user's modules in ~/.vst3.
+#if JUCE_WINDOWS
+juce::File userModuleFolder (const Context&)
+{
+    const auto common = juce::SystemStats::getEnvironmentVariable ("COMMONPROGRAMFILES", "C:\\Program Files\\Common Files");
+    return juce::File (common).getChildFile ("VST3");
+}
+
+juce::File installPrefix (const Context& context)
+{
+    return context.executable.getParentDirectory();
+}
+#else
+juce::File userModuleFolder (const Context& context)
+{
+    return context.home.getChildFile (".vst3");
+}
+
 juce::File installPrefix (const Context& context)
 {
     return context.executable.getParentDirectory().getParentDirectory();
 }
+#endif
 
 /** Set only for a program that runs from the folder it was built in. */
 bool runsFromBuildFolder (const Context& context)
@@ -20,6 +41,10 @@ bool runsFromBuildFolder (const Context& context)
 
 juce::File dataHomeFromEnvironment (const juce::File& home)
 {
+#if JUCE_WINDOWS
+    juce::ignoreUnused (home);
+    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory);
+#else
     const auto xdg = juce::SystemStats::getEnvironmentVariable ("XDG_DATA_HOME", {});
 
     // The XDG specification says to ignore a relative path.
@@ -27,6 +52,7 @@ juce::File dataHomeFromEnvironment (const juce::File& home)
         return juce::File (xdg);
 
     return home.getChildFile (".local/share");
+#endif
 }
 } // namespace
 
@@ -38,7 +64,7 @@ Context Context::current()
 
 juce::Array<juce::File> moduleCandidates (const Context& context)
 {
-    juce::Array<juce::File> candidates { context.home.getChildFile (".vst3").getChildFile (moduleName),
+    juce::Array<juce::File> candidates { userModuleFolder (context).getChildFile (moduleName),
                                          installPrefix (context).getChildFile (KESTROVA_INSTALLED_MODULES).getChildFile (moduleName) };
 
     if (runsFromBuildFolder (context))

@@ -12,7 +12,7 @@ namespace locations
 struct Context
 {
     juce::File home;
-    juce::File dataHome; // $XDG_DATA_HOME, else ~/.local/share
+    juce::File dataHome; // $XDG_DATA_HOME, else ~/.local/share; on Windows %APPDATA%
     juce::File executable;
 
     static Context current();

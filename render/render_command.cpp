@@ -37,7 +37,14 @@ extern "C" void removeTemporaryFilesAndExit (int signalNumber)
     ::_exit (128 + signalNumber);
 }
 
-/** While alive, SIGINT, SIGTERM and SIGHUP remove the given temporary files before exiting. */
+// The signals that end a render early (Windows has no SIGHUP).
+#ifdef SIGHUP
+constexpr int interruptSignals[] = { SIGINT, SIGTERM, SIGHUP };
+#else
+constexpr int interruptSignals[] = { SIGINT, SIGTERM };
+#endif
+
+/** While alive, the interrupt signals remove the given temporary files before exiting. */
 class RemoveOnInterrupt
 {
 public:
@@ -46,13 +53,13 @@ public:
         for (int i = 0; i < std::min (files.size(), 2); ++i)
             std::strncpy (temporaryFiles.paths[i], files[i].toRawUTF8(), TemporaryFilesToRemove::maximumPath - 1);
 
-        for (auto signalNumber : { SIGINT, SIGTERM, SIGHUP })
+        for (auto signalNumber : interruptSignals)
             std::signal (signalNumber, removeTemporaryFilesAndExit);
     }
 
     ~RemoveOnInterrupt()
     {
-        for (auto signalNumber : { SIGINT, SIGTERM, SIGHUP })
+        for (auto signalNumber : interruptSignals)
             std::signal (signalNumber, SIG_DFL);
 
         for (auto* path : temporaryFiles.paths)

@@ -5,9 +5,10 @@
 #
 # The package suite builds the Debian package (scripts/package.sh) and tests it: its contents,
 # lintian, and an install with apt-get into a clean Debian root (tests/package/).
-# Last comes a 60-second run of the state fuzzer (scripts/fuzz.sh).
+# Then comes a 60-second run of the state fuzzer (scripts/fuzz.sh), and last the Windows build
+# (scripts/build-windows.sh) with its tests under Wine (suite windows).
 #
-#   KESTROVA_SUITES="normal package asan tsan fuzz"  which suites to run (default: all five)
+#   KESTROVA_SUITES="normal package asan tsan fuzz"  which suites to run (default: these five)
 #   KESTROVA_FUZZ_SECONDS=60                  how long the fuzzer runs
 #   extra arguments                           passed to ctest (for example -R Generator)
 set -uo pipefail
@@ -37,6 +38,28 @@ run_suite() {
         && ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)" "$@"
 }
 
+# Wine runs in a prefix of the build's own, on this script's X display (without one, a JUCE
+# window crashes under Wine). Wine's helper processes would inherit ctest's pipes and hold each
+# test until its timeout, so the Wine server and its services start before ctest.
+run_windows_suite() (
+    local build=build/windows linux=build/tests
+    # The Windows renderer is compared with the Linux build's.
+    cmake -S . -B "$linux" -DCMAKE_BUILD_TYPE=Release >/dev/null \
+        && cmake --build "$linux" --parallel "$(nproc)" --target kestrova-render Kestrova_VST3 \
+        && scripts/build-windows.sh --tests "$build" -DKESTROVA_LINUX_BUILD="$PWD/$linux" || exit 1
+    export WINEPREFIX="$PWD/$build/wineprefix" WINEDEBUG=-all
+    if [ ! -f "$WINEPREFIX/system.reg" ]; then
+        wineboot -i >/dev/null 2>&1 && wineserver -w || exit 1
+    fi
+    wineserver -p
+    wine cmd /c exit
+    echo "=== windows: tests"
+    ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)" "$@"
+    status=$?
+    wineserver -k
+    exit $status
+)
+
 package_suite() {
     echo "=== package: build"
     local package
@@ -53,6 +76,7 @@ for suite in $suites; do
         asan) run_suite asan build/asan RelWithDebInfo "address,undefined" "$@" || failed+=(asan) ;;
         tsan) run_suite tsan build/tsan RelWithDebInfo "thread" "$@" || failed+=(tsan) ;;
         fuzz) scripts/fuzz.sh "${KESTROVA_FUZZ_SECONDS:-60}" || failed+=(fuzz) ;;
+        windows) run_windows_suite "$@" || failed+=(windows) ;;
         *) echo "unknown suite: $suite"; failed+=("$suite") ;;
     esac
 done

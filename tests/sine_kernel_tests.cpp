@@ -1,7 +1,9 @@
-// The vectorised sine paths against std::sin: the kernel alone, and the processor's output on each
-// path against the straightforward generator that calls std::sin per sample.
+// The vectorised sine paths against the true sine: the kernel alone, and the processor's output on
+// each path against the straightforward generator that takes the true sine per sample. The truth
+// is the reference sine, itself checked here next to multiples of pi, where library sines differ.
 
 #include "processor_fixture.h"
+#include "reference_sine.h"
 #include "sine_kernel.h"
 
 #include <gtest/gtest.h>
@@ -48,7 +50,7 @@ struct Comparison
 
 void expectWithinOneUlp (const Comparison& c, const std::string& what)
 {
-    std::cout << what << ": " << c.differing << " of " << c.compared << " samples differ from std::sin\n";
+    std::cout << what << ": " << c.differing << " of " << c.compared << " samples differ from the true sine\n";
     EXPECT_EQ (c.beyondOneUlp, 0) << what;
 
     // A float-accurate sine would pass the bound above and still differ in a sizeable share of
@@ -100,6 +102,51 @@ struct ScopedPath
 };
 
 //==============================================================================
+struct ExactSine
+{
+    double x, hi, lo;
+};
+
+// sin x = (-1)^k sin (x - k pi), with x - k pi and its cube's sixth worked out from 60 digits of pi.
+TEST (ReferenceSine, IsExactNextToMultiplesOfPi)
+{
+    const ExactSine cases[] = { { 3.141592653589793, 1.2246467991473532e-16, -2.99476980971834e-33 },
+                                { 6.283185307179586, -2.4492935982947064e-16, 5.9895396194366814e-33 },
+                                { 9.42477796076938, 3.6739403974420594e-16, 1.5667593859001593e-32 },
+                                { 3141.592653589793, -3.2141664592756335e-13, -1.8107259399409538e-29 } };
+
+    for (const auto& c : cases)
+    {
+        const auto truth = reference_sine::sine (c.x);
+        EXPECT_EQ (truth.hi, c.hi) << c.x;
+        EXPECT_NEAR (truth.lo, c.lo, std::abs (c.lo) * 1.0e-6) << c.x;
+        EXPECT_EQ (reference_sine::sineAsFloat (c.x), static_cast<float> (c.hi)) << c.x;
+    }
+}
+
+// Away from multiples of pi every library's sine is within an ulp of the truth.
+TEST (ReferenceSine, AgreesWithTheLibrarySineAwayFromMultiplesOfPi)
+{
+    std::mt19937_64 random (314);
+    std::uniform_real_distribution<double> phase (-1000.0, 1000.0);
+    int compared = 0;
+
+    for (int i = 0; i < 200'000; ++i)
+    {
+        const auto x = phase (random);
+        const auto librarySine = std::sin (x);
+
+        if (std::abs (librarySine) < 1.0e-3)
+            continue;
+
+        ASSERT_LE (reference_sine::ulpsFrom (librarySine, reference_sine::sine (x)), 1.0) << x;
+        ASSERT_LE (ulpDistance (reference_sine::sineAsFloat (x), static_cast<float> (librarySine)), 1) << x;
+        ++compared;
+    }
+
+    EXPECT_GT (compared, 190'000);
+}
+
 TEST (SineKernel, DoublesStayWithinTwoUlpsOfTheTrueSine)
 {
     std::mt19937_64 random (20240611);
@@ -113,12 +160,11 @@ TEST (SineKernel, DoublesStayWithinTwoUlpsOfTheTrueSine)
 
     for (auto x : phases)
     {
-        const auto truth = std::sin ((long double) x);
-        const auto ulp = std::nextafter (std::abs ((double) truth), 2.0) - std::abs ((double) truth);
+        const auto truth = reference_sine::sine (x);
         const double results[2] = { sine_kernel::sine<false> (x), sine_kernel::sine<true> (x) };
 
         for (int fused = 0; fused < 2; ++fused)
-            worst[fused] = std::max (worst[fused], (double) std::abs (results[fused] - truth) / ulp);
+            worst[fused] = std::max (worst[fused], reference_sine::ulpsFrom (results[fused], truth));
     }
 
     EXPECT_LE (worst[0], 2.0);
@@ -135,7 +181,7 @@ protected:
     }
 };
 
-TEST_P (KernelPath, MatchesStdSinAcrossAFullTurn)
+TEST_P (KernelPath, MatchesTheTrueSineAcrossAFullTurn)
 {
     auto phases = phasesNextToQuarterTurns();
 
@@ -149,7 +195,7 @@ TEST_P (KernelPath, MatchesStdSinAcrossAFullTurn)
     for (auto x : phases)
     {
         gains.push_back (gain (random));
-        expected.push_back (static_cast<float> (std::sin (x)) * gains.back());
+        expected.push_back (reference_sine::sineAsFloat (x) * gains.back());
     }
 
     std::vector<float> out (phases.size());
@@ -163,7 +209,7 @@ TEST_P (KernelPath, MatchesStdSinAcrossAFullTurn)
 INSTANTIATE_TEST_SUITE_P (SineKernel, KernelPath, testing::ValuesIn (everyPath), pathName);
 
 //==============================================================================
-/** The generator as a plain loop: std::sin per sample and channel, the gain stepped per sample. */
+/** The generator as a plain loop: the true sine per sample and channel, the gain stepped per sample. */
 class StraightforwardTone
 {
 public:
@@ -182,8 +228,8 @@ public:
         for (int i = 0; i < numFrames; ++i)
         {
             const auto gain = smoothedGain.getNextValue();
-            left[i] = static_cast<float> (std::sin (leftPhase)) * gain;
-            right[i] = static_cast<float> (std::sin (rightPhase)) * gain;
+            left[i] = reference_sine::sineAsFloat (leftPhase) * gain;
+            right[i] = reference_sine::sineAsFloat (rightPhase) * gain;
 
             leftPhase += leftIncrement;
             rightPhase += rightIncrement;
@@ -232,7 +278,7 @@ protected:
 
 // Ten million frames per case, in blocks shorter and longer than the processor's chunk, with the
 // level stepping every 100 blocks so that ramps start from rest and from mid-ramp.
-TEST_P (ProcessorOnEveryPath, RendersWhatStdSinRendersToWithinOneUlp)
+TEST_P (ProcessorOnEveryPath, RendersTheTrueSineToWithinOneUlp)
 {
     const auto c = tone();
     const std::vector<int> blockSizes { 512, 4096, 1, 7, 1000, 64, 3000, 513, 2048, 333 };
