@@ -125,7 +125,7 @@ TEST (AppSession, FollowsTheSameBeatCurveAsTheRenderersFile)
 }
 
 //==============================================================================
-const juce::Rectangle<int> windowArea { 40, 30, 540, 482 };
+const juce::Rectangle<int> windowArea { 40, 30, 540, 506 };
 
 TEST (AppWindow, ShowsThePluginWindowWithTheTransportAndTheSessionPlaying)
 {
