@@ -343,9 +343,11 @@ TEST (AppSettingsFile, DamagedFilesAreKeptAsideAFolderIsReportedAndTheWindowKeep
     home.writeSettings ("nowhere", { 100, 120 });
     home.settingsFile().replaceWithText (home.settingsFile().loadFileAsString().replace ("100 120 540 506", "100 120 400 300"));
     {
+        // Its window is up once it reports the missing output; a window of that name may be
+        // another test's, so the name alone does not say this copy is ready for a quit.
         const auto app = home.launchApp ({});
-        ASSERT_TRUE (pollUntil (launchSeconds, []
-                                { return windowExists ("^Kestrova$"); }));
+        ASSERT_TRUE (pollUntil (launchSeconds, [&]
+                                { return app->standardError().contains ("kestrova-app: ") || ! app->isRunning(); }));
         EXPECT_EQ (app->terminate (20.0), std::optional<int> (0)) << app->standardError();
         EXPECT_TRUE (home.settingsFile().loadFileAsString().contains ("\"100 120 540 506\"")) << home.settingsFile().loadFileAsString();
     }
