@@ -5,8 +5,8 @@
 #
 # The package suite builds the Debian package (scripts/package.sh) and tests it: its contents,
 # lintian, and an install with apt-get into a clean Debian root (tests/package/).
-# Then comes a 60-second run of the state fuzzer (scripts/fuzz.sh), and last the Windows build
-# (scripts/build-windows.sh) with its tests under Wine (suite windows).
+# Then comes a 60-second run of the state fuzzer (scripts/fuzz.sh). The windows suite, not yet
+# among the defaults, builds for Windows (scripts/build-windows.sh) and tests that under Wine.
 #
 #   KESTROVA_SUITES="normal package asan tsan fuzz"  which suites to run (default: these five)
 #   KESTROVA_FUZZ_SECONDS=60                  how long the fuzzer runs
