@@ -47,7 +47,7 @@ juce::File dataHomeFromEnvironment (const juce::File& home)
 #else
     const auto xdg = juce::SystemStats::getEnvironmentVariable ("XDG_DATA_HOME", {});
 
-    // The XDG specification says to ignore a relative path.
+    // A relative XDG_DATA_HOME is invalid and ignored, as desktops do.
     if (juce::File::isAbsolutePath (xdg))
         return juce::File (xdg);
 

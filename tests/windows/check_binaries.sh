@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The Windows module and programs as Windows sees them: each carries the version resource
-# (company, product, version, and the fixed part 1.0.0.0) and imports only DLLs that Windows
+# (company, product, version, and the fixed file version 1.0.0.0) and imports only DLLs that Windows
 # itself provides, so nothing else has to be installed beside them.
 #   check_binaries.sh <wrestool> <mingw objdump> <module DLL> <program.exe>...
 set -uo pipefail
