@@ -16,11 +16,15 @@ add_library (KestrovaNoiseAndFades STATIC noise_and_fades/noise_bed.cpp noise_an
 target_include_directories (KestrovaNoiseAndFades PUBLIC noise_and_fades)
 target_link_libraries (KestrovaNoiseAndFades PUBLIC KestrovaShared PRIVATE KestrovaWarnings)
 
+# The integrated loudness (loudness/) of what the renderer writes, in plain C++.
+add_library (KestrovaLoudness STATIC loudness/integrated_loudness.cpp)
+target_include_directories (KestrovaLoudness PUBLIC loudness)
+target_link_libraries (KestrovaLoudness PRIVATE KestrovaWarnings)
+
 # The renderer's parts (render/): the render loop through the hosted plug-in, the mix, the
 # output formats, the plot and the command line; tools/kestrova-render's main only calls it.
-pkg_check_modules (KestrovaLoudness REQUIRED IMPORTED_TARGET libebur128)
-
 add_library (KestrovaRender STATIC
+    render/file_output.cpp
     render/mix.cpp
     render/output_format.cpp
     render/plot.cpp
@@ -31,7 +35,7 @@ add_library (KestrovaRender STATIC
 target_include_directories (KestrovaRender PUBLIC render)
 target_link_libraries (KestrovaRender
     PUBLIC KestrovaSession KestrovaSessionDriver KestrovaNoiseAndFades KestrovaHosting
-    PRIVATE KestrovaLocations KestrovaWarnings PkgConfig::KestrovaLoudness)
+    PRIVATE KestrovaLocations KestrovaLoudness KestrovaWarnings)
 
 # JUCE's FLAC reader left-shifts negative samples (defined behaviour from C++20 on). The
 # renderer and its tests read FLAC files, so sanitizer builds leave that check out of the one

@@ -17,3 +17,9 @@ target_compile_definitions (kestrova_render_tests PRIVATE KESTROVA_RENDER_PATH="
 target_link_libraries (kestrova_render_tests PRIVATE KestrovaRender KestrovaWarnings GTest::gtest)
 add_dependencies (kestrova_render_tests kestrova-render)
 gtest_discover_tests (kestrova_render_tests DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT 300)
+
+# The integrated loudness against libebur128, the reference implementation.
+pkg_check_modules (Ebur128 REQUIRED IMPORTED_TARGET libebur128)
+add_executable (kestrova_loudness_tests tests/loudness_tests.cpp)
+target_link_libraries (kestrova_loudness_tests PRIVATE KestrovaLoudness KestrovaWarnings PkgConfig::Ebur128 GTest::gtest GTest::gtest_main)
+gtest_discover_tests (kestrova_loudness_tests DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT 120)
