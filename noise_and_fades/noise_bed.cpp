@@ -21,7 +21,8 @@ constexpr double whiteVariance = 1.0 / 3.0;
 /** The next pink sample for a white one, through the filter's state (six poles and the delayed
     direct path).
 */
-inline double pinkNoise (double (&state)[7], double white)
+template <typename Sample>
+inline Sample pinkNoise (Sample (&state)[7], Sample white)
 {
     auto sum = state[6] + white * pinkDirect;
 
@@ -40,8 +41,8 @@ NoiseBed::NoiseBed (NoiseColour noiseColour, double sampleRate, double levelDb, 
     : colour (noiseColour),
       brownLeak (std::exp (-juce::MathConstants<double>::twoPi * brownCornerHz / sampleRate))
 {
-    channels[0].white.seed = (juce::uint64) seed * 2 + 1;
-    channels[1].white.seed = (juce::uint64) seed * 2 + 2;
+    white[0].seed = (juce::uint64) seed * 2 + 1;
+    white[1].seed = (juce::uint64) seed * 2 + 2;
     gain = juce::Decibels::decibelsToGain (levelDb, -200.0) / unscaledRms();
 }
 
@@ -81,23 +82,36 @@ double NoiseBed::unscaledRms() const
     return std::sqrt (whiteVariance * energy);
 }
 
-// Both channels in one loop, on local copies of their state: the two filters' chains of
-// dependent steps then run side by side in registers.
+// The white samples of a stretch come first, from the two generators' independent chains side
+// by side; then both channels' filters step together on them.
 template <typename Colouring>
 void NoiseBed::addColoured (juce::AudioBuffer<float>& buffer, int numSamples, Colouring colouring)
 {
+    constexpr int stretch = 256;
     auto* left = buffer.getWritePointer (0);
     auto* right = buffer.getWritePointer (1);
-    auto leftState = channels[0], rightState = channels[1];
+    auto state = filters;
+    auto leftWhite = white[0], rightWhite = white[1];
+    Pair whites[stretch];
 
-    for (int i = 0; i < numSamples; ++i)
+    for (int start = 0; start < numSamples; start += stretch)
     {
-        left[i] += (float) (colouring (leftState, leftState.white.next()) * gain);
-        right[i] += (float) (colouring (rightState, rightState.white.next()) * gain);
+        const auto length = std::min (stretch, numSamples - start);
+
+        for (int i = 0; i < length; ++i)
+            whites[i] = Pair { leftWhite.next(), rightWhite.next() };
+
+        for (int i = 0; i < length; ++i)
+        {
+            const auto noise = colouring (state, whites[i]) * gain;
+            left[start + i] += (float) noise[0];
+            right[start + i] += (float) noise[1];
+        }
     }
 
-    channels[0] = leftState;
-    channels[1] = rightState;
+    filters = state;
+    white[0] = leftWhite;
+    white[1] = rightWhite;
 }
 
 void NoiseBed::addTo (juce::AudioBuffer<float>& buffer, int numSamples)
@@ -105,14 +119,14 @@ void NoiseBed::addTo (juce::AudioBuffer<float>& buffer, int numSamples)
     switch (colour)
     {
         case NoiseColour::white:
-            return addColoured (buffer, numSamples, [] (Channel&, double white)
-                                { return white; });
+            return addColoured (buffer, numSamples, [] (Filters&, Pair whiteNoise)
+                                { return whiteNoise; });
         case NoiseColour::pink:
-            return addColoured (buffer, numSamples, [] (Channel& state, double white)
-                                { return pinkNoise (state.pink, white); });
+            return addColoured (buffer, numSamples, [] (Filters& state, Pair whiteNoise)
+                                { return pinkNoise (state.pink, whiteNoise); });
         case NoiseColour::brown:
-            return addColoured (buffer, numSamples, [leak = brownLeak] (Channel& state, double white)
-                                { return state.brown = leak * state.brown + white; });
+            return addColoured (buffer, numSamples, [leak = brownLeak] (Filters& state, Pair whiteNoise)
+                                { return state.brown = leak * state.brown + whiteNoise; });
         case NoiseColour::none:
             break;
     }

@@ -43,14 +43,19 @@ private:
         }
     };
 
-    struct Channel
+    /** The left and right channels side by side, one lane each: every step of the colouring
+        filters runs on both at once (GCC's and Clang's vector extension, one SSE2 register on
+        x86-64), with each lane's arithmetic exactly that of one channel on its own.
+    */
+    using Pair = double __attribute__ ((vector_size (16)));
+
+    struct Filters
     {
-        WhiteNoise white;
-        double pink[7] {};
-        double brown = 0.0;
+        Pair pink[7] {};
+        Pair brown {};
     };
 
-    /** Adds numSamples of noise to both channels, each the next white sample through a colouring
+    /** Adds numSamples of noise to both channels: the next white samples through a colouring
         filter.
     */
     template <typename Colouring>
@@ -61,7 +66,8 @@ private:
     NoiseColour colour;
     double brownLeak = 0.0;
     double gain = 1.0;
-    Channel channels[2];
+    WhiteNoise white[2];
+    Filters filters;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (NoiseBed)
 };

@@ -69,6 +69,7 @@ public:
     {
         writeOut (buffer.data(), buffer.size());
         buffer.clear();
+        startWritingToDisk();
     }
 
     juce::int64 getPosition() override { return position; }
@@ -116,6 +117,17 @@ private:
                 numBytes -= (size_t) written;
             }
         }
+    }
+
+    /** Has the system start writing what it holds of the file to the disk, without waiting:
+        the sync once the file is complete then has little left to wait for.
+    */
+    void startWritingToDisk()
+    {
+#if defined(__linux__)
+        if (result.wasOk())
+            ::sync_file_range (descriptor, 0, 0, SYNC_FILE_RANGE_WRITE);
+#endif
     }
 
     static juce::Result failure() { return juce::Result::fail (std::strerror (errno)); }
