@@ -34,8 +34,13 @@ add_library (KestrovaRender STATIC
     render/tags.cpp)
 target_include_directories (KestrovaRender PUBLIC render)
 target_link_libraries (KestrovaRender
-    PUBLIC KestrovaSession KestrovaSessionDriver KestrovaNoiseAndFades KestrovaHosting
-    PRIVATE KestrovaLocations KestrovaLoudness KestrovaWarnings)
+    PUBLIC KestrovaSession KestrovaSessionDriver KestrovaNoiseAndFades KestrovaHosting KestrovaLoudness
+    PRIVATE KestrovaLocations KestrovaWarnings)
+
+# The conversion of samples to integers for the file has a clip in its loop: without trapping
+# maths (which changes no result, only what may raise a floating-point exception) the compiler
+# vectorises it.
+set_property (SOURCE render/file_output.cpp APPEND PROPERTY COMPILE_OPTIONS -fno-trapping-math)
 
 # JUCE's FLAC reader left-shifts negative samples (defined behaviour from C++20 on). The
 # renderer and its tests read FLAC files, so sanitizer builds leave that check out of the one

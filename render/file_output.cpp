@@ -1,13 +1,42 @@
 #include "file_output.h"
 
+#include <cstring>
+
 namespace render
 {
+namespace
+{
+/** Float samples as JUCE's writers of integer formats take them: full-scale 32-bit integers,
+    clipped at -1 and +1 and rounded as roundToInt rounds. The same numbers as
+    AudioFormatWriter::writeFromFloatArrays makes, without a branch per sample, so that the
+    compiler vectorises the loop (this file is compiled without trapping maths for it).
+*/
+void toFullScaleIntegers (const float* source, int* destination, int numSamples)
+{
+    constexpr auto fullScale = (double) std::numeric_limits<int>::max();
+    constexpr auto lowest = (double) std::numeric_limits<int>::min();
+    constexpr auto roundingOffset = 6755399441055744.0; // 1.5 * 2^52: the integer lands in the low bits
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const double sample = source[i];
+        const auto rounded = (sample <= -1.0 ? lowest : std::min (fullScale * sample, fullScale)) + roundingOffset;
+        juce::uint64 bits;
+        std::memcpy (&bits, &rounded, sizeof (bits));
+        destination[i] = (int) (juce::uint32) bits;
+    }
+}
+} // namespace
+
 FileOutput::FileOutput (juce::AudioFormatWriter& fileWriter, double sampleRate)
     : writer (fileWriter),
       loudness (sampleRate)
 {
     for (auto& chunk : chunks)
         chunk.setSize (2, chunkFrames);
+
+    for (auto& channel : integers)
+        channel.resize (chunkFrames);
 
     thread = std::thread ([this]
                           { run(); });
@@ -112,10 +141,22 @@ void FileOutput::writeOut (const juce::AudioBuffer<float>& chunk, int numSamples
 
     loudness.add (chunk.getReadPointer (0), chunk.getReadPointer (1), numSamples);
 
-    if (! writer.writeFromAudioSampleBuffer (chunk, 0, numSamples))
+    if (! writeToFile (chunk, numSamples))
     {
         std::lock_guard<std::mutex> lock (mutex);
         failed = true;
     }
+}
+
+bool FileOutput::writeToFile (const juce::AudioBuffer<float>& chunk, int numSamples)
+{
+    if (writer.isFloatingPoint())
+        return writer.writeFromAudioSampleBuffer (chunk, 0, numSamples);
+
+    for (int channel = 0; channel < 2; ++channel)
+        toFullScaleIntegers (chunk.getReadPointer (channel), integers[(std::size_t) channel].data(), numSamples);
+
+    const int* channels[] = { integers[0].data(), integers[1].data(), nullptr };
+    return writer.write (channels, numSamples);
 }
 } // namespace render

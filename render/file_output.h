@@ -37,12 +37,14 @@ private:
     void waitUntilIdle (std::unique_lock<std::mutex>&);
     void run();
     void writeOut (const juce::AudioBuffer<float>&, int numSamples);
+    bool writeToFile (const juce::AudioBuffer<float>&, int numSamples);
 
     static constexpr int chunkFrames = 1 << 16;
     juce::AudioFormatWriter& writer;
     loudness::IntegratedLoudness loudness;
     float measuredPeak = 0.0f;
     std::array<juce::AudioBuffer<float>, 2> chunks;
+    std::array<std::vector<int>, 2> integers; // the chunk being written, as the writer takes it
     int filling = 0, framesFilled = 0;
 
     // Shared with the thread, under the mutex.

@@ -1,0 +1,90 @@
+// The render's file output: the same bytes as JUCE's writer makes of the same samples in every
+// integer format (rounding, and the clipping at and beyond +-1), with the header and tags, and
+// the peak of what it wrote.
+
+#include "file_output.h"
+#include "output_format.h"
+#include "render_fixture.h"
+
+#include <random>
+
+namespace
+{
+/** Every value where the conversion to integers has an edge, then random samples beyond +-1. */
+juce::AudioBuffer<float> edgeSamples()
+{
+    const float edges[] = { -2.0f, -1.0000001f, -1.0f, std::nextafter (-1.0f, 0.0f), -0.5f, -1.0e-9f, -0.0f, 0.0f, 1.0e-9f, 1.0e-40f, 0.5f, std::nextafter (1.0f, 0.0f), 1.0f, 1.0000001f, 2.0f, 0.5f / 8388608.0f, 1.5f / 8388608.0f, 0.5f / 32768.0f, 1.5f / 32768.0f, -0.5f / 32768.0f };
+    juce::AudioBuffer<float> samples (2, 100000);
+    std::mt19937 random (3);
+    std::uniform_real_distribution<float> uniform (-1.2f, 1.2f);
+
+    for (int channel = 0; channel < 2; ++channel)
+        for (int i = 0; i < samples.getNumSamples(); ++i)
+            samples.setSample (channel, i, i < (int) std::size (edges) ? edges[((std::size_t) i + (std::size_t) channel) % std::size (edges)] : uniform (random));
+
+    return samples;
+}
+
+juce::File writeWithJuce (const juce::AudioBuffer<float>& samples, render::OutputFormat format, const juce::File& file, const juce::StringPairArray& tags)
+{
+    auto result = juce::Result::ok();
+    auto writer = render::createWriter (format, file, 48000.0, tags, result);
+
+    for (int start = 0; start < samples.getNumSamples(); start += 512)
+        EXPECT_TRUE (writer->writeFromAudioSampleBuffer (samples, start, std::min (512, samples.getNumSamples() - start)));
+
+    writer.reset();
+    EXPECT_TRUE (result.wasOk());
+    return file;
+}
+
+juce::File writeWithFileOutput (const juce::AudioBuffer<float>& samples, render::OutputFormat format, const juce::File& file, const juce::StringPairArray& tags, float& peak)
+{
+    auto result = juce::Result::ok();
+    auto writer = render::createWriter (format, file, 48000.0, tags, result);
+
+    {
+        render::FileOutput output (*writer, 48000.0);
+        juce::AudioBuffer<float> block (2, 512);
+
+        for (int start = 0; start < samples.getNumSamples(); start += 512)
+        {
+            const auto length = std::min (512, samples.getNumSamples() - start);
+
+            for (int channel = 0; channel < 2; ++channel)
+                block.copyFrom (channel, 0, samples, channel, start, length);
+
+            EXPECT_TRUE (output.add (block, length));
+        }
+
+        EXPECT_TRUE (output.finish());
+        peak = output.peak();
+    }
+
+    writer.reset();
+    EXPECT_TRUE (result.wasOk());
+    return file;
+}
+} // namespace
+
+TEST (FileOutput, WritesTheSameBytesAsJucesWriter)
+{
+    RenderFolder folder;
+    const auto samples = edgeSamples();
+    juce::StringPairArray tags;
+    tags.set ("INAM", "evening calm");
+    tags.set ("ICMT", "session evening calm.kses");
+
+    for (const auto format : { render::OutputFormat::wav16, render::OutputFormat::wav24, render::OutputFormat::wav32f, render::OutputFormat::flac16, render::OutputFormat::flac24 })
+    {
+        const auto name = render::describe (format);
+        const auto extension = render::extensionOf (format);
+        float peak = 0.0f;
+        const auto expected = writeWithJuce (samples, format, folder.file ("juce" + extension), tags);
+        const auto written = writeWithFileOutput (samples, format, folder.file ("output" + extension), tags, peak);
+
+        EXPECT_GT (written.getSize(), (juce::int64) samples.getNumSamples() * 2) << name;
+        EXPECT_TRUE (written.hasIdenticalContentTo (expected)) << name;
+        EXPECT_EQ (peak, 2.0f) << name;
+    }
+}
