@@ -24,6 +24,7 @@ target_link_libraries (KestrovaLoudness PRIVATE KestrovaWarnings)
 # The renderer's parts (render/): the render loop through the hosted plug-in, the mix, the
 # output formats, the plot and the command line; tools/kestrova-render's main only calls it.
 add_library (KestrovaRender STATIC
+    render/chunk_worker.cpp
     render/file_output.cpp
     render/mix.cpp
     render/output_format.cpp

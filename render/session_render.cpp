@@ -41,6 +41,55 @@ private:
     juce::AudioBuffer<float> tail;
 };
 
+/** Mixes the noise bed and the background under the plug-in's output and applies the fades, on
+    a thread of its own, block by block as the plug-in made them (the same blocks as in the app),
+    and hands the result to the file.
+*/
+class MixStage
+{
+public:
+    MixStage (const RenderJob& renderJob, FileOutput& fileOutput)
+        : job (renderJob),
+          output (fileOutput),
+          worker (job.blockSize * std::max (1, chunkFrames / job.blockSize), [this] (juce::AudioBuffer<float>& chunk, int numSamples)
+                  { return mix (chunk, numSamples); })
+    {
+    }
+
+    /** Takes the plug-in's next block; false once writing has failed. */
+    bool add (const juce::AudioBuffer<float>& block, int numSamples) { return worker.add (block, numSamples); }
+
+    /** Mixes and hands on what is left; false when writing failed. */
+    bool finish() { return worker.finish() && output.finish(); }
+
+private:
+    bool mix (juce::AudioBuffer<float>& chunk, int numSamples)
+    {
+        for (int offset = 0; offset < numSamples; offset += job.blockSize)
+        {
+            const auto length = std::min (job.blockSize, numSamples - offset);
+            juce::AudioBuffer<float> block (chunk.getArrayOfWritePointers(), 2, offset, length);
+
+            if (job.noise != nullptr)
+                job.noise->addTo (block, length);
+
+            if (job.background != nullptr)
+                job.background->addTo (block, length);
+
+            job.fades.apply (block, mixed + offset, length);
+        }
+
+        mixed += numSamples;
+        return output.add (chunk, numSamples);
+    }
+
+    static constexpr int chunkFrames = 1 << 16;
+    const RenderJob& job;
+    FileOutput& output;
+    juce::int64 mixed = 0;
+    ChunkWorker worker; // last: its thread stops before the rest goes
+};
+
 /** Kestrova takes its level when it is prepared and ramps to later changes over 50 ms: the
     session's first values go to the plug-in before it is prepared, so the render starts at them.
 */
@@ -71,6 +120,7 @@ std::optional<RenderSummary> renderSession (juce::AudioPluginInstance& plugin,
     juce::AudioBuffer<float> block (std::max (2, plugin.getTotalNumOutputChannels()), job.blockSize);
     juce::MidiBuffer midi;
     FileOutput output (writer, job.sampleRate);
+    MixStage mixStage (job, output);
     TailRecorder tail (job.totalSamples, job.sampleRate);
     RenderSummary summary;
     summary.samples = job.totalSamples;
@@ -86,15 +136,7 @@ std::optional<RenderSummary> renderSession (juce::AudioPluginInstance& plugin,
         transport.advance (length);
         tail.record (block, start, length);
 
-        if (job.noise != nullptr)
-            job.noise->addTo (block, length);
-
-        if (job.background != nullptr)
-            job.background->addTo (block, length);
-
-        job.fades.apply (block, start, length);
-
-        if (! output.add (block, length))
+        if (! mixStage.add (block, length))
             break;
 
         progress (start + length);
@@ -103,7 +145,7 @@ std::optional<RenderSummary> renderSession (juce::AudioPluginInstance& plugin,
     plugin.releaseResources();
     plugin.setPlayHead (nullptr);
 
-    if (! output.finish())
+    if (! mixStage.finish())
     {
         error = "writing the audio failed (is the disk full?)";
         return std::nullopt;
