@@ -2,8 +2,8 @@
 // glides beat, tone and level over a pink noise bed, with the loudness summary, into a 24-bit,
 // 48 kHz WAV file through the built Kestrova.vst3; sox's synth writes two plain sines of the same
 // length into the same format. The two take turns, round after round, so both see the same load.
-// Prints the wall and CPU time (user + system, all threads) of each, their medians and how many
-// times faster the renderer is.
+// Prints the wall and CPU time (user + system, all threads) of each, their medians and ranges, and
+// how many times faster the renderer is.
 //
 //   kestrova_render_bench [--minutes N] [--rounds R] [--plugin Kestrova.vst3]
 
@@ -87,6 +87,12 @@ double median (std::vector<double> values)
 }
 
 juce::String format (double seconds) { return juce::String (seconds, 2) + " s"; }
+
+juce::String range (const std::vector<double>& values)
+{
+    const auto [lowest, highest] = std::minmax_element (values.begin(), values.end());
+    return juce::String (*lowest, 2) + " to " + format (*highest);
+}
 } // namespace
 
 int main (int argc, char* argv[])
@@ -154,6 +160,8 @@ int main (int argc, char* argv[])
     folder.deleteRecursively();
     std::cout << "median: kestrova-render " << format (median (renderWall)) << " wall, " << format (median (renderCpu)) << " CPU; sox " << format (median (soxWall))
               << " wall, " << format (median (soxCpu)) << " CPU; kestrova-render is " << juce::String (median (soxWall) / median (renderWall), 1)
-              << "x faster in wall time (goal 5x), " << juce::String (median (soxCpu) / median (renderCpu), 1) << "x in CPU time\n";
+              << "x faster in wall time (goal 5x), " << juce::String (median (soxCpu) / median (renderCpu), 1) << "x in CPU time\n"
+              << "range: kestrova-render " << range (renderWall) << " wall, " << range (renderCpu) << " CPU; sox " << range (soxWall) << " wall, "
+              << range (soxCpu) << " CPU\n";
     return 0;
 }
