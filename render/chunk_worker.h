@@ -18,6 +18,11 @@ public:
     /** What the thread does with a chunk, on that thread; false when it failed. */
     using Work = std::function<bool (juce::AudioBuffer<float>& chunk, int numSamples)>;
 
+    /** About the size of the chunks the renderer hands on (1.4 s at 48 kHz): large enough that
+        handing one over costs next to nothing beside the work on it.
+    */
+    static constexpr int typicalChunkFrames = 1 << 16;
+
     ChunkWorker (int chunkFrames, Work);
 
     /** Waits for the chunk being worked on; the rest is dropped unless finish() was called. */

@@ -26,18 +26,16 @@ void toFullScaleIntegers (const float* source, int* destination, int numSamples)
         destination[i] = (int) (juce::uint32) bits;
     }
 }
-
-constexpr int chunkFrames = 1 << 16;
 } // namespace
 
 FileOutput::FileOutput (juce::AudioFormatWriter& fileWriter, double sampleRate)
     : writer (fileWriter),
       loudness (sampleRate),
-      worker (chunkFrames, [this] (juce::AudioBuffer<float>& chunk, int numSamples)
+      worker (ChunkWorker::typicalChunkFrames, [this] (juce::AudioBuffer<float>& chunk, int numSamples)
               { return writeOut (chunk, numSamples); })
 {
     for (auto& channel : integers)
-        channel.resize (chunkFrames);
+        channel.resize (ChunkWorker::typicalChunkFrames);
 }
 
 bool FileOutput::writeOut (const juce::AudioBuffer<float>& chunk, int numSamples)

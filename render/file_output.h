@@ -7,9 +7,8 @@
 
 namespace render
 {
-/** The render's second thread: it measures the peak and the loudness of the rendered audio and
-    writes it to the file, one chunk while the render fills the next, so that the render's own
-    thread only makes the audio.
+/** The last of the render's threads: it measures the peak and the integrated loudness of the
+    finished audio and writes it to the file, one chunk while the mix fills the next.
 */
 class FileOutput
 {

@@ -42,8 +42,8 @@ private:
 };
 
 /** Mixes the noise bed and the background under the plug-in's output and applies the fades, on
-    a thread of its own, block by block as the plug-in made them (the same blocks as in the app),
-    and hands the result to the file.
+    a thread of its own, block by block as the plug-in made them (so the samples are those of a
+    mix in the render's own thread), and hands the result to the file.
 */
 class MixStage
 {
@@ -51,7 +51,7 @@ public:
     MixStage (const RenderJob& renderJob, FileOutput& fileOutput)
         : job (renderJob),
           output (fileOutput),
-          worker (job.blockSize * std::max (1, chunkFrames / job.blockSize), [this] (juce::AudioBuffer<float>& chunk, int numSamples)
+          worker (job.blockSize * std::max (1, ChunkWorker::typicalChunkFrames / job.blockSize), [this] (juce::AudioBuffer<float>& chunk, int numSamples)
                   { return mix (chunk, numSamples); })
     {
     }
@@ -83,7 +83,6 @@ private:
         return output.add (chunk, numSamples);
     }
 
-    static constexpr int chunkFrames = 1 << 16;
     const RenderJob& job;
     FileOutput& output;
     juce::int64 mixed = 0;
