@@ -2,7 +2,14 @@
 
 #include "locations.h"
 
+#if JUCE_WINDOWS
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#else
 #include <sys/stat.h>
+#endif
 
 namespace render
 {
@@ -239,13 +246,43 @@ bool readOption (ArgumentReader& reader, const juce::String& arg, Pending& pendi
     return true;
 }
 
+/** What tells an existing file from every other: its volume and its number there. */
+std::optional<std::pair<juce::uint64, juce::uint64>> identity (const juce::File& file)
+{
+#if JUCE_WINDOWS
+    const auto handle = CreateFileW (file.getFullPathName().toWideCharPointer(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+
+    if (handle == INVALID_HANDLE_VALUE)
+        return std::nullopt;
+
+    BY_HANDLE_FILE_INFORMATION info {};
+    const auto known = GetFileInformationByHandle (handle, &info) != 0;
+    CloseHandle (handle);
+
+    if (! known)
+        return std::nullopt;
+
+    return std::pair { (juce::uint64) info.dwVolumeSerialNumber, ((juce::uint64) info.nFileIndexHigh << 32) | info.nFileIndexLow };
+#else
+    struct stat status
+    {
+    };
+
+    if (::stat (file.getFullPathName().toRawUTF8(), &status) != 0)
+        return std::nullopt;
+
+    return std::pair { (juce::uint64) status.st_dev, (juce::uint64) status.st_ino };
+#endif
+}
+
 /** True for two names of one file: the same path, or links to the same file. */
 bool sameFile (const juce::File& a, const juce::File& b)
 {
-    struct stat first
-    {
-    }, second {};
-    return a == b || (::stat (a.getFullPathName().toRawUTF8(), &first) == 0 && ::stat (b.getFullPathName().toRawUTF8(), &second) == 0 && first.st_dev == second.st_dev && first.st_ino == second.st_ino);
+    if (a == b)
+        return true;
+
+    const auto first = identity (a);
+    return first.has_value() && first == identity (b);
 }
 
 /** Why an output (the audio or the plot) would overwrite an input or the other output, or empty. */
