@@ -394,6 +394,17 @@ CommandLine parseCommandLine (const juce::StringArray& args, const juce::File& w
     return reader.result;
 }
 
+/** One place per line, indented. */
+juce::String placesForHelp (const juce::StringArray& places, int indent)
+{
+    juce::String text;
+
+    for (const auto& place : places)
+        text << juce::String::repeatedString (" ", indent) << place << "\n";
+
+    return text;
+}
+
 juce::String helpText()
 {
     return R"(usage: kestrova-render [options] OUTPUT
@@ -422,9 +433,9 @@ Options:
   --block-size N        samples per plug-in block, 1-65536 (default 512); settings change
                         at block boundaries
   --plot FILE.png       draw the session: beat over the brainwave bands, level and fades
-  --plugin PATH         the Kestrova.vst3 module (default ~/.vst3/Kestrova.vst3, else the
-                        installed one)
-  --quiet               no progress bar (it is drawn only when stderr is a terminal)
+  --plugin PATH         the Kestrova.vst3 module; by default the first found of these:
+)" + placesForHelp (locations::modulePlacesForHelp(), 26)
+           + R"(  --quiet               no progress bar (it is drawn only when stderr is a terminal)
   --help                print this help
   --version             print the version
 
@@ -438,10 +449,9 @@ time and end. Between points each setting glides linearly. # starts a comment.
   25:00 theta                        # glide to 6 Hz over 20 minutes
   30:00 end
 
-A session NAME (focus, or focus.kses) is looked for in ~/.local/share/kestrova/sessions
-(or $XDG_DATA_HOME/kestrova/sessions), then in the installed sessions (share/kestrova/sessions
-beside the program's bin folder).
-
+A session NAME (focus, or focus.kses) is looked for in these folders, in order:
+)" + placesForHelp (locations::sessionPlacesForHelp(), 2)
+           + R"(
 Examples:
   kestrova-render --session sessions/demo.kses --noise pink --noise-db -38 \
       --fade-in 10 --fade-out 10 --plot demo.png demo.flac
