@@ -394,6 +394,8 @@ CommandLine parseCommandLine (const juce::StringArray& args, const juce::File& w
     return reader.result;
 }
 
+namespace
+{
 /** One place per line, indented. */
 juce::String placesForHelp (const juce::StringArray& places, int indent)
 {
@@ -404,6 +406,7 @@ juce::String placesForHelp (const juce::StringArray& places, int indent)
 
     return text;
 }
+} // namespace
 
 juce::String helpText()
 {

@@ -45,10 +45,11 @@ cp -r "$module" "$folder/program/"
 wine "$(windows_path "$folder/program/kestrova-render.exe")" --session "$(windows_path "$session")" \
     "${options[@]}" "$(windows_path "$folder/beside ü.flac")" || fail "rendering with the module beside the renderer"
 
-# Neither beside it nor installed: the error names both places.
+# Neither beside it nor installed: the error names both places. (The output exists, and is not
+# taken for the session: Windows' stat gives every file the same inode.)
 cp "$renderer" "$folder/alone/"
 message=$(wine "$(windows_path "$folder/alone/kestrova-render.exe")" --session "$(windows_path "$session")" \
-    --quiet "$(windows_path "$folder/none.flac")" 2>&1)
+    --quiet "$(windows_path "$folder/beside ü.flac")" 2>&1)
 status=$?
 [ "$status" -eq 1 ] || fail "without a module the renderer exits with $status, not 1: $message"
 [[ $message == *'Common Files\VST3\Kestrova.vst3 and '"$(windows_path "$folder/alone/Kestrova.vst3")"* ]] \
