@@ -44,8 +44,13 @@ wrong=$(cat "$work/err")
 [ "$status" -eq 2 ] || fail "a wrong option exits with $status, not 2"
 [ "$wrong" = "kestrova-app: unknown option '--louder' (see --help)" ] || fail "a wrong option prints: $wrong"
 
-settings="$WINEPREFIX/drive_c/users/$(whoami)/AppData/Roaming/Kestrova/Kestrova.settings"
-rm -f "$settings"
+# %APPDATA%\Kestrova\Kestrova.settings, in any case: Windows' names ignore it, and the folder may
+# have been made by the renderer as "kestrova".
+roaming="$WINEPREFIX/drive_c/users/$(whoami)/AppData/Roaming"
+settings_file() {
+    find "$roaming" -maxdepth 2 -ipath "$roaming/kestrova/kestrova.settings"
+}
+settings_file | xargs -r rm -f
 wine "$(windows_path "$app")" 2>"$work/stderr" &
 pid=$!
 
@@ -115,7 +120,7 @@ else
     status=$?
     pid=
     [ "$status" -eq 0 ] || fail "it quit with $status"
-    [ -f "$settings" ] || fail "no settings in $settings"
+    [ -n "$(settings_file)" ] || fail "no settings in $roaming/Kestrova"
 fi
 
 [ "$failures" -eq 0 ] && echo "kestrova-app.exe: help, window, no-output message and clean quit as expected"
