@@ -6,8 +6,8 @@
 # The package suite builds the Debian package (scripts/package.sh) and tests it: its contents,
 # lintian, and an install with apt-get into a clean Debian root (tests/package/).
 # Then comes a 60-second run of the state fuzzer (scripts/fuzz.sh), and last the windows suite:
-# it builds for Windows (scripts/build-windows.sh) and tests that under Wine, comparing the
-# renderer with the normal build's.
+# it builds for Windows (scripts/build-windows.sh), tests that under Wine (comparing the renderer
+# with the normal build's), then makes the Windows zip and tests it.
 #
 #   KESTROVA_SUITES="normal package asan tsan fuzz windows"  which suites to run (default: these six)
 #   KESTROVA_FUZZ_SECONDS=60                  how long the fuzzer runs
