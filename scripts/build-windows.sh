@@ -29,12 +29,18 @@ install_toolchain() {
         dpkg-dev wine64 wine icoutils googletest ninja-build flac xdotool
 }
 
-# apt-get source needs Debian's source index: the binary list's entry again as deb-src.
+# apt-get source needs Debian's source index: the binary list's entries again as deb-src, from
+# Debian 12's list (debian.sources) or, on machines set up the older way, from sources.list.
 enable_debian_sources() {
     apt-cache showsrc libogg 2>/dev/null | grep -q '^Package:' && return
-    local list=/etc/apt/sources.list.d/kestrova-deb-src.sources sudo=()
+    local sudo=()
     [ "$(id -u)" -ne 0 ] && sudo=(sudo)
-    sed 's/^Types:.*/Types: deb-src/' /etc/apt/sources.list.d/debian.sources | "${sudo[@]}" tee "$list" >/dev/null
+    if [ -f /etc/apt/sources.list.d/debian.sources ]; then
+        sed 's/^Types:.*/Types: deb-src/' /etc/apt/sources.list.d/debian.sources \
+            | "${sudo[@]}" tee /etc/apt/sources.list.d/kestrova-deb-src.sources >/dev/null
+    else
+        sed -n 's/^deb /deb-src /p' /etc/apt/sources.list | "${sudo[@]}" tee /etc/apt/sources.list.d/kestrova-deb-src.list >/dev/null
+    fi
     "${sudo[@]}" apt-get update -qq
 }
 

@@ -5,10 +5,11 @@
 #
 # The package suite builds the Debian package (scripts/package.sh) and tests it: its contents,
 # lintian, and an install with apt-get into a clean Debian root (tests/package/).
-# Then comes a 60-second run of the state fuzzer (scripts/fuzz.sh). The windows suite, not yet
-# among the defaults, builds for Windows (scripts/build-windows.sh) and tests that under Wine.
+# Then comes a 60-second run of the state fuzzer (scripts/fuzz.sh), and last the windows suite:
+# it builds for Windows (scripts/build-windows.sh), tests that under Wine (comparing the renderer
+# with the normal build's), then makes the Windows zip and tests it.
 #
-#   KESTROVA_SUITES="normal package asan tsan fuzz"  which suites to run (default: these five)
+#   KESTROVA_SUITES="normal package asan tsan fuzz windows"  which suites to run (default: these six)
 #   KESTROVA_FUZZ_SECONDS=60                  how long the fuzzer runs
 #   extra arguments                           passed to ctest (for example -R Generator)
 set -uo pipefail
@@ -16,7 +17,7 @@ cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh || exit 1
 
-suites=${KESTROVA_SUITES:-normal package asan tsan fuzz}
+suites=${KESTROVA_SUITES:-normal package asan tsan fuzz windows}
 export CCACHE_BASEDIR="$PWD" # lets clones in other folders share compiled objects
 supp="$PWD/tests/sanitizers"
 export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:detect_stack_use_after_return=1"
@@ -43,13 +44,15 @@ run_suite() {
 # test until its timeout, so the Wine server and its services start before ctest.
 run_windows_suite() (
     local build=build/windows linux=build/tests
-    # The Windows renderer is compared with the Linux build's.
+    # The Windows renderer is compared with the Linux build's: the normal suite's, already built
+    # when that suite ran first.
     cmake -S . -B "$linux" -DCMAKE_BUILD_TYPE=Release >/dev/null \
         && cmake --build "$linux" --parallel "$(nproc)" --target kestrova-render Kestrova_VST3 \
         && scripts/build-windows.sh --tests "$build" -DKESTROVA_LINUX_BUILD="$PWD/$linux" || exit 1
     export WINEPREFIX="$PWD/$build/wineprefix" WINEDEBUG=-all
     if [ ! -f "$WINEPREFIX/system.reg" ]; then
-        wineboot -i >/dev/null 2>&1 && wineserver -w || exit 1
+        # Without .NET and the HTML engine, which Wine would otherwise offer to download.
+        WINEDLLOVERRIDES="mscoree,mshtml=" wineboot -i >/dev/null 2>&1 && wineserver -w || exit 1
     fi
     wineserver -p
     wine cmd /c exit

@@ -29,9 +29,10 @@
     result is within 2 ulp of sin(x), nearly all of it from rounding in the evaluation. Narrowed
     to float it almost always equals float (std::sin (x)).
 
-    With fused = true the multiply-adds are single FMA instructions. For a given k the reduction
-    gives the same r either way, as its products are exact; the polynomial may differ in the
-    last bits.
+    With fused = true the multiply-adds are single FMA instructions, in code compiled for them
+    (the AVX2 and AVX-512 copies); elsewhere std::fma is the C library's, which may not be
+    correctly rounded (mingw-w64's is not). For a given k the reduction gives the same r either
+    way, as its products are exact; the polynomial may differ in the last bits.
 */
 #if defined(_MSC_VER) && ! defined(__clang__)
 #define KESTROVA_SINE_INLINE __forceinline

@@ -12,17 +12,26 @@ inline void pumpMessages (int milliseconds = 50)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
 }
 
-/** Delivers every message posted so far, and those they post in turn before it returns: a
-    marker posted last is delivered after them all.
+/** Delivers every message posted so far, and those they post in turn, in rounds: each round
+    ends with a marker posted after the messages that the last round's posted. (One marker is not
+    enough: a message posted while the queue is delivered may come after it, and the dispatch
+    loop may stop right after the marker. On Windows JUCE delivers the queue in batches, and a
+    message posted during a batch always waits for the next.) The window's longest chain takes
+    two rounds: a pick in the popup posts its action, which triggers the update that sets the beat.
 */
 inline void deliverWaitingMessages()
 {
-    auto delivered = std::make_shared<std::atomic<bool>> (false);
-    juce::MessageManager::callAsync ([delivered]
-                                     { *delivered = true; });
+    constexpr int rounds = 3; // the window's longest chain and one more
 
-    while (! *delivered)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+    for (int round = 0; round < rounds; ++round)
+    {
+        auto delivered = std::make_shared<std::atomic<bool>> (false);
+        juce::MessageManager::callAsync ([delivered]
+                                         { *delivered = true; });
+
+        while (! *delivered)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+    }
 }
 
 /** Runs a host call on a thread other than the message thread and waits for it. */

@@ -124,9 +124,17 @@ TEST (ReferenceSine, IsExactNextToMultiplesOfPi)
     }
 }
 
-// Away from multiples of pi every library's sine is within an ulp of the truth.
+// Away from multiples of pi the library's sine rounds to the reference's float on every platform.
+// In double, glibc's is within an ulp of the truth (its documented bound); mingw-w64's x87-based
+// sine is not (1.7 ulps at -216.77148512764427), so there only the floats are compared.
 TEST (ReferenceSine, AgreesWithTheLibrarySineAwayFromMultiplesOfPi)
 {
+#if defined(__GLIBC__)
+    constexpr bool libraryIsWithinAnUlp = true;
+#else
+    constexpr bool libraryIsWithinAnUlp = false;
+#endif
+
     std::mt19937_64 random (314);
     std::uniform_real_distribution<double> phase (-1000.0, 1000.0);
     int compared = 0;
@@ -139,12 +147,38 @@ TEST (ReferenceSine, AgreesWithTheLibrarySineAwayFromMultiplesOfPi)
         if (std::abs (librarySine) < 1.0e-3)
             continue;
 
-        ASSERT_LE (reference_sine::ulpsFrom (librarySine, reference_sine::sine (x)), 1.0) << x;
+        if (libraryIsWithinAnUlp)
+            ASSERT_LE (reference_sine::ulpsFrom (librarySine, reference_sine::sine (x)), 1.0) << x;
+
         ASSERT_LE (ulpDistance (reference_sine::sineAsFloat (x), static_cast<float> (librarySine)), 1) << x;
         ++compared;
     }
 
     EXPECT_GT (compared, 190'000);
+}
+
+/** The fused kernel as the generator runs it: compiled for the FMA instruction. Compiled without
+    it, std::fma is the C library's, and mingw-w64's is a software one that is not correctly rounded.
+*/
+#if KESTROVA_SINE_KERNEL_X86
+#define KESTROVA_FMA_TARGET __attribute__ ((target ("fma")))
+#else
+#define KESTROVA_FMA_TARGET
+#endif
+
+KESTROVA_FMA_TARGET double fusedSine (double x)
+{
+    return sine_kernel::sine<true> (x);
+}
+
+bool canFuse()
+{
+#if KESTROVA_SINE_KERNEL_X86
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("fma");
+#else
+    return true; // the other 64-bit CPUs have it
+#endif
 }
 
 TEST (SineKernel, DoublesStayWithinTwoUlpsOfTheTrueSine)
@@ -156,19 +190,24 @@ TEST (SineKernel, DoublesStayWithinTwoUlpsOfTheTrueSine)
     for (int i = 0; i < 1'000'000; ++i)
         phases.push_back (phase (random));
 
-    double worst[2] = {};
+    const auto fused = canFuse();
+    double worstUnfused = 0.0, worstFused = 0.0;
 
     for (auto x : phases)
     {
         const auto truth = reference_sine::sine (x);
-        const double results[2] = { sine_kernel::sine<false> (x), sine_kernel::sine<true> (x) };
+        worstUnfused = std::max (worstUnfused, reference_sine::ulpsFrom (sine_kernel::sine<false> (x), truth));
 
-        for (int fused = 0; fused < 2; ++fused)
-            worst[fused] = std::max (worst[fused], reference_sine::ulpsFrom (results[fused], truth));
+        if (fused)
+            worstFused = std::max (worstFused, reference_sine::ulpsFrom (fusedSine (x), truth));
     }
 
-    EXPECT_LE (worst[0], 2.0);
-    EXPECT_LE (worst[1], 2.0);
+    EXPECT_LE (worstUnfused, 2.0);
+
+    if (! fused)
+        GTEST_SKIP() << "this CPU has no FMA: only the unfused kernel was checked";
+
+    EXPECT_LE (worstFused, 2.0);
 }
 
 class KernelPath : public testing::TestWithParam<Path>

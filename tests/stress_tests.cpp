@@ -122,6 +122,10 @@ TEST (Stress, AutomationStateAndWindowWhileProcessing)
     auto& processor = driver.processor;
     std::atomic<bool> running { true };
     std::shared_mutex restoreCheck; // automation pauses while a restore is verified
+    // Taken once before the threads start: mingw-w64's pthreads library sets the lock up on first
+    // use, and threads that first take it together may each get a lock of their own.
+    restoreCheck.lock();
+    restoreCheck.unlock();
     std::atomic<int> restoreMismatches { 0 }, restores { 0 }, blocksPlayed { 0 };
     ContinuityChecker left, right;
 
