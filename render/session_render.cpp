@@ -1,5 +1,6 @@
 #include "session_render.h"
 
+#include "noise_player.h"
 #include "plugin_host.h"
 #include "session_driver.h"
 #include "tone_analysis.h"
@@ -166,13 +167,15 @@ std::optional<RenderSummary> renderSession (juce::AudioPluginInstance& plugin,
     juce::MidiBuffer midi;
     LoudnessMeter loudness (job.sampleRate);
     TailRecorder tail (job.totalSamples, job.sampleRate);
+    noise_and_fades::NoisePlayer noise (job.sampleRate);
     RenderSummary summary;
     summary.samples = job.totalSamples;
 
     for (juce::int64 start = 0; start < job.totalSamples; start += job.blockSize)
     {
         const auto length = (int) std::min<juce::int64> (job.blockSize, job.totalSamples - start);
-        driver->applyAt (job.session, (double) start / job.sampleRate);
+        const auto seconds = (double) start / job.sampleRate;
+        driver->applyAt (job.session, seconds);
 
         block.setSize (block.getNumChannels(), length, false, false, true);
         plugin.processBlock (block, midi);
@@ -180,8 +183,8 @@ std::optional<RenderSummary> renderSession (juce::AudioPluginInstance& plugin,
         transport.advance (length);
         tail.record (block, start, length);
 
-        if (job.noise != nullptr)
-            job.noise->addTo (block, length);
+        const auto noiseNow = job.session.noiseAt (seconds);
+        noise.addTo (block.getArrayOfWritePointers(), length, noiseNow.colour, noiseNow.levelDb);
 
         if (job.background != nullptr)
             job.background->addTo (block, length);
