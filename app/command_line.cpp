@@ -135,11 +135,11 @@ juce::String usageText()
            "dialog. Settings (audio device, the plug-in's state, window position, sleep timer,\n"
 #if JUCE_WINDOWS
            "volume, noise bed) are kept in %APPDATA%\\Kestrova\\Kestrova.settings; a session's\n"
-           "values and --stop-after are never saved. With no saved device, Kestrova plays through\n"
-           "the default Windows audio device.\n";
+           "values (its noise too) and --stop-after are never saved. With no saved device, Kestrova\n"
+           "plays through the default Windows audio device.\n";
 #else
            "volume, noise bed) are kept in ~/.config/Kestrova/Kestrova.settings; a session's\n"
-           "values and --stop-after are never saved. With no saved device, Kestrova plays through\n"
-           "JACK when a JACK server runs, else through ALSA.\n";
+           "values (its noise too) and --stop-after are never saved. With no saved device, Kestrova\n"
+           "plays through JACK when a JACK server runs, else through ALSA.\n";
 #endif
 }

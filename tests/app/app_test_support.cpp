@@ -43,6 +43,39 @@ std::unique_ptr<ChildProcess> TemporaryHome::launchApp (const juce::StringArray&
     return std::make_unique<ChildProcess> (juce::File (KESTROVA_APP_PATH), arguments, environment);
 }
 
+//==============================================================================
+void AppOnJack::SetUp()
+{
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+        GTEST_SKIP() << "no X display: DISPLAY is not set (scripts/test.sh starts Xvfb)";
+
+    server = std::make_unique<JackServer>();
+    ASSERT_TRUE (server->isRunning()) << "jackd did not start (server " << server->getName() << ")";
+    recorder = std::make_unique<JackRecorder> (recorderName, recordSeconds);
+    ASSERT_TRUE (recorder->isOpen());
+}
+
+void AppOnJack::TearDown()
+{
+    recorder = nullptr;
+    server = nullptr;
+}
+
+void AppOnJack::quit (ChildProcess& app)
+{
+    constexpr double quitSeconds = 20.0;
+    EXPECT_EQ (app.terminate (quitSeconds), std::optional<int> (0)) << app.standardError();
+    EXPECT_TRUE (pollUntil (quitSeconds, [this]
+                            { return ! server->hasPort ("Kestrova:out_1"); }));
+}
+
+juce::File AppOnJack::writeSession (const juce::String& name, const juce::String& text) const
+{
+    const auto file = home.getFolder().getChildFile (name);
+    file.replaceWithText (text);
+    return file;
+}
+
 bool hasColour (const juce::Image& image, int x, int y, juce::Colour expected)
 {
     const auto pixel = image.getPixelAt (x, y);
