@@ -209,16 +209,19 @@ TEST_F (AppKeys, PlayPauseAndResumeAfterABoxWasUsedAndOpenAndCloseTheFileDialog)
     ASSERT_TRUE (resumed.has_value()) << "space did not resume";
     ASSERT_TRUE (recorder->waitForFrames (*resumed + framesIn (0.7), 20.0));
 
-    // The beat just before the pause and just after the resume: the transport stands where the
-    // fade-out ended (its last block is played too, so at most one block later), and the two
-    // windows' middles lie 0.35 s on either side of it. Compared side by side, the two do not
-    // depend on how many cycles JACK missed since the start.
+    // The beat just before the pause and just after the resume, each over a stretch without a
+    // missed cycle: a cycle the app misses is a gap in the recording that shifts the tones'
+    // phases and throws a measured beat off by tenths of a hertz. The transport stands where
+    // the fade-out ended (its last block is played too, so at most one block later), and the
+    // glide moves the beat by 0.8 Hz per second of the transport between the stretches.
     const auto window = framesIn (0.5);
-    const auto beatBefore = beatOf (*recorder, *paused - framesIn (0.6), 0.5);
-    const auto beatAfter = beatOf (*recorder, *resumed + framesIn (0.1), 0.5);
-    EXPECT_NEAR (beatAfter, beatBefore - 0.8 * 0.7, 0.08)
-        << "damaged before: " << isDamaged (*recorder, *paused - framesIn (0.6), window, levelGain)
-        << ", after: " << isDamaged (*recorder, *resumed + framesIn (0.1), window, levelGain) << "; " << recorder->xrunCount() << " xruns";
+    const auto before = findIntactStretchBefore (*recorder, *paused - framesIn (0.6), *onset + framesIn (0.2), window, levelGain);
+    const auto after = waitForIntactStretch (*recorder, *resumed + framesIn (0.1), window, levelGain, 20.0);
+    ASSERT_TRUE (before.has_value() && after.has_value()) << "no stretch of half a second without a missed cycle; " << recorder->xrunCount() << " xruns";
+
+    const auto transportSeconds = static_cast<double> ((*paused - (*before + window / 2)) + (*after + window / 2 - *resumed)) / JackServer::sampleRate;
+    const auto beatBefore = beatOf (*recorder, *before, 0.5);
+    EXPECT_NEAR (beatOf (*recorder, *after, 0.5), beatBefore - 0.8 * transportSeconds, 0.08) << recorder->xrunCount() << " xruns";
 
     // The Sessions menu's last entry goes back to the window's own settings: the Relaxation
     // preset picked in the first launch, remembered.

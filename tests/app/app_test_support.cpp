@@ -156,6 +156,15 @@ bool isDamaged (const JackRecorder& recorder, juce::int64 startFrame, juce::int6
     return false;
 }
 
+std::optional<juce::int64> findIntactStretchBefore (const JackRecorder& recorder, juce::int64 latestStart, juce::int64 earliestStart, juce::int64 numFrames, float level)
+{
+    for (auto candidate = latestStart; candidate >= earliestStart; candidate -= JackServer::blockSize)
+        if (! isDamaged (recorder, candidate, numFrames, level))
+            return candidate;
+
+    return std::nullopt;
+}
+
 std::optional<juce::int64> waitForIntactStretch (const JackRecorder& recorder, juce::int64 start, juce::int64 numFrames, float level, double timeoutSeconds)
 {
     const auto step = static_cast<juce::int64> (JackServer::blockSize);

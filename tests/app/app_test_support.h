@@ -90,3 +90,8 @@ bool isDamaged (const JackRecorder& recorder, juce::int64 startFrame, juce::int6
     recorded.
 */
 std::optional<juce::int64> waitForIntactStretch (const JackRecorder& recorder, juce::int64 start, juce::int64 numFrames, float level, double timeoutSeconds);
+
+/** The last frame, from latestStart back to earliestStart, that starts a stretch of numFrames
+    that is not damaged (all recorded already), or empty.
+*/
+std::optional<juce::int64> findIntactStretchBefore (const JackRecorder& recorder, juce::int64 latestStart, juce::int64 earliestStart, juce::int64 numFrames, float level);
