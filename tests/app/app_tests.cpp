@@ -395,9 +395,10 @@ struct CommandLineCase
 TEST (AppCommandLine, HelpAndErrorsExitWithTheirCodesAndOneLine)
 {
     // As for kestrova-render: 1 for a session file that cannot be read, 2 for a mistake in it.
-    const juce::TemporaryFile mistaken (".kses"), empty (".kses");
+    const juce::TemporaryFile mistaken (".kses"), empty (".kses"), loudNoise (".kses");
     mistaken.getFile().replaceWithText ("0 beat 20\n1:00 beat 99\n");
     empty.getFile().replaceWithText ("# nothing yet\n");
+    loudNoise.getFile().replaceWithText ("0 beat 20 noise pink\n1:00 noise 3 dB\n");
 
     const CommandLineCase cases[] = {
         { { "--help" }, 0, "--stop-after S" },
@@ -412,6 +413,10 @@ TEST (AppCommandLine, HelpAndErrorsExitWithTheirCodesAndOneLine)
         { { "--session", "/tmp" }, 1, "/tmp: cannot read the file" },
         { { "--session", mistaken.getFile().getFullPathName() }, 2, ".kses:2: beat 99 is out of range" },
         { { "--session", empty.getFile().getFullPathName() }, 2, ".kses: the session has no point in time" },
+        { { "--session", loudNoise.getFile().getFullPathName() }, 2, ".kses:2: noise 3 is out of range: noise takes -90 to 0 dB" },
+        { { "--noise", "blue" }, 2, "--noise takes off, white, pink, brown, not 'blue'" },
+        { { "--noise-db", "-95" }, 2, "--noise-db takes -90 to 0 dB, not '-95'" },
+        { { "--noise-db", "-1e1" }, 2, "--noise-db takes -90 to 0 dB, not '-1e1'" },
     };
 
     for (const auto& testCase : cases)
