@@ -106,40 +106,44 @@ std::variant<LaunchOptions, UsageError> parseCommandLine (const juce::StringArra
 
 juce::String usageText()
 {
-    return "usage: kestrova-app [--play] [--session FILE|NAME] [--stop-after S] [--set id=value]...\n"
-           "                    [--noise COLOUR] [--noise-db D]\n"
-           "\n"
-           "Kestrova plays a binaural beat on your headphones: the plug-in's window with a transport.\n"
-           "\n"
-           "  --play            start playing at launch\n"
-           "                      kestrova-app --play\n"
-           "  --session FILE    open a session file (kestrova-render's format) at launch, or\n"
-           "  --session NAME    a session by name: focus, relaxation, meditation, sleep, power-nap,\n"
-           "                    demo, or one of yours in ~/.local/share/kestrova/sessions\n"
-           "                      kestrova-app --session sessions/demo.kses --play\n"
-           "                      kestrova-app --session sleep --play\n"
-           "  --stop-after S    fade out and stop after S seconds of playing (the sleep timer)\n"
-           "                      kestrova-app --play --stop-after 1800\n"
-           "  --set id=value    set a parameter, remembered for the next launch; ids: preset\n"
-           "                    (0-2 or a preset word), baseFreq (Hz), binauralFreq (Hz), levelDb (dB)\n"
-           "                      kestrova-app --set binauralFreq=6 --set levelDb=-30\n"
-           "                    with a session, the setting holds for the whole session\n"
-           "  --noise COLOUR    a noise bed under the beat: off, white, pink or brown (remembered)\n"
-           "  --noise-db D      the noise bed's RMS level, -90 to 0 dB (default -40; remembered)\n"
-           "                      kestrova-app --noise pink --noise-db -38 --play\n"
-           "                    with a session, they hold over the session's noise bed\n"
-           "  --version         print the version\n"
-           "  --help            print this help\n"
-           "\n"
-           "Keys: space plays and pauses, Ctrl+O opens a session file, Ctrl+Q quits, Esc closes a\n"
-           "dialog. Settings (audio device, the plug-in's state, window position, sleep timer,\n"
+    const auto* beforeTheUsersSessions =
+        "usage: kestrova-app [--play] [--session FILE|NAME] [--stop-after S] [--set id=value]...\n"
+        "                    [--noise COLOUR] [--noise-db D]\n"
+        "\n"
+        "Kestrova plays a binaural beat on your headphones: the plug-in's window with a transport.\n"
+        "\n"
+        "  --play            start playing at launch\n"
+        "                      kestrova-app --play\n"
+        "  --session FILE    open a session file (kestrova-render's format) at launch, or\n"
+        "  --session NAME    a session by name: focus, relaxation, meditation, sleep, power-nap,\n"
+        "                    demo, or one of yours in\n";
+    const auto* afterTheUsersSessions =
+        "                      kestrova-app --session sessions/demo.kses --play\n"
+        "                      kestrova-app --session sleep --play\n"
+        "  --stop-after S    fade out and stop after S seconds of playing (the sleep timer)\n"
+        "                      kestrova-app --play --stop-after 1800\n"
+        "  --set id=value    set a parameter, remembered for the next launch; ids: preset\n"
+        "                    (0-2 or a preset word), baseFreq (Hz), binauralFreq (Hz), levelDb (dB)\n"
+        "                      kestrova-app --set binauralFreq=6 --set levelDb=-30\n"
+        "                    with a session, the setting holds for the whole session\n"
+        "  --noise COLOUR    a noise bed under the beat: off, white, pink or brown (remembered)\n"
+        "  --noise-db D      the noise bed's RMS level, -90 to 0 dB (default -40; remembered)\n"
+        "                      kestrova-app --noise pink --noise-db -38 --play\n"
+        "                    with a session, they hold over the session's noise bed\n"
+        "  --version         print the version\n"
+        "  --help            print this help\n"
+        "\n"
+        "Keys: space plays and pauses, Ctrl+O opens a session file, Ctrl+Q quits, Esc closes a\n"
+        "dialog. Settings (audio device, the plug-in's state, window position, sleep timer,\n"
 #if JUCE_WINDOWS
-           "volume, noise bed) are kept in %APPDATA%\\Kestrova\\Kestrova.settings; a session's\n"
-           "values (its noise too) and --stop-after are never saved. With no saved device, Kestrova\n"
-           "plays through the default Windows audio device.\n";
+        "volume, noise bed) are kept in %APPDATA%\\Kestrova\\Kestrova.settings; a session's\n"
+        "values (its noise too) and --stop-after are never saved. With no saved device, Kestrova\n"
+        "plays through the default Windows audio device.\n";
 #else
-           "volume, noise bed) are kept in ~/.config/Kestrova/Kestrova.settings; a session's\n"
-           "values (its noise too) and --stop-after are never saved. With no saved device, Kestrova\n"
-           "plays through JACK when a JACK server runs, else through ALSA.\n";
+        "volume, noise bed) are kept in ~/.config/Kestrova/Kestrova.settings; a session's\n"
+        "values (its noise too) and --stop-after are never saved. With no saved device, Kestrova\n"
+        "plays through JACK when a JACK server runs, else through ALSA.\n";
 #endif
+
+    return beforeTheUsersSessions + ("                    " + locations::sessionPlacesForHelp()[0] + "\n") + afterTheUsersSessions;
 }

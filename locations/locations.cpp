@@ -7,9 +7,10 @@ namespace
 const juce::String moduleName = "Kestrova.vst3";
 const juce::String sessionExtension = ".kses";
 
-// What differs by platform. A Windows program is unpacked as one folder that holds the programs,
-// Kestrova.vst3 and sessions\, and modules are shared in %COMMONPROGRAMFILES%\VST3; elsewhere a
-// program lives in <prefix>/bin and the user's modules in ~/.vst3.
+// What differs by platform, with the words help texts name the places by. A Windows program is
+// unpacked as one folder that holds the programs, Kestrova.vst3 and sessions\, and modules are
+// shared in %COMMONPROGRAMFILES%\VST3; elsewhere a program lives in <prefix>/bin and the user's
+// modules in ~/.vst3.
 #if JUCE_WINDOWS
 juce::File userModuleFolder (const Context&)
 {
@@ -21,6 +22,9 @@ juce::File installPrefix (const Context& context)
 {
     return context.executable.getParentDirectory();
 }
+
+const juce::StringArray modulePlaces { "%COMMONPROGRAMFILES%\\VST3\\" + moduleName, moduleName + " beside the program" };
+const juce::StringArray sessionPlaces { "%APPDATA%\\kestrova\\sessions", "the sessions folder beside the program" };
 #else
 juce::File userModuleFolder (const Context& context)
 {
@@ -31,6 +35,10 @@ juce::File installPrefix (const Context& context)
 {
     return context.executable.getParentDirectory().getParentDirectory();
 }
+
+const juce::StringArray modulePlaces { "~/.vst3/" + moduleName, KESTROVA_INSTALLED_MODULES "/" + moduleName + " beside the program's bin folder" };
+const juce::StringArray sessionPlaces { "~/.local/share/kestrova/sessions ($XDG_DATA_HOME/kestrova/sessions when set)",
+                                        KESTROVA_INSTALLED_SESSIONS " beside the program's bin folder" };
 #endif
 
 /** Set only for a program that runs from the folder it was built in. */
@@ -75,14 +83,16 @@ juce::Array<juce::File> moduleCandidates (const Context& context)
 
 juce::File pluginModule (const Context& context)
 {
-    const auto candidates = moduleCandidates (context);
-
-    for (const auto& candidate : candidates)
+    for (const auto& candidate : moduleCandidates (context))
         if (candidate.exists())
             return candidate;
 
-    return candidates.getFirst();
+    return {};
 }
+
+juce::StringArray modulePlacesForHelp() { return modulePlaces; }
+
+juce::StringArray sessionPlacesForHelp() { return sessionPlaces; }
 
 juce::Array<juce::File> sessionFolders (const Context& context)
 {

@@ -21,8 +21,14 @@ struct Context
 /** The places a Kestrova.vst3 module is looked for, in order. */
 juce::Array<juce::File> moduleCandidates (const Context& = Context::current());
 
-/** The first module that exists, else the user's place (so an error names where to install it). */
+/** The first module that exists, or a default File when there is none. */
 juce::File pluginModule (const Context& = Context::current());
+
+/** The places of moduleCandidates() and sessionFolders() in the words of a help text, without
+    those of a program run from its build folder.
+*/
+juce::StringArray modulePlacesForHelp();
+juce::StringArray sessionPlacesForHelp();
 
 /** The folders sessions are looked for in, in order. */
 juce::Array<juce::File> sessionFolders (const Context& = Context::current());

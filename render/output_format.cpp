@@ -3,12 +3,55 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+
+#if JUCE_WINDOWS
+#include <io.h>
+#include <sys/stat.h>
+#else
 #include <unistd.h>
+#endif
 
 namespace render
 {
 namespace
 {
+//==============================================================================
+// Files by descriptor. Windows opens files by their UTF-16 names, and in binary mode only when
+// asked; its lseek takes 32-bit offsets, _lseeki64 64-bit ones; _commit flushes a file opened
+// for writing. A folder cannot be opened there, and NTFS journals the renames in it.
+#if JUCE_WINDOWS
+int openToWrite (const juce::File& file)
+{
+    return ::_wopen (file.getFullPathName().toWideCharPointer(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
+}
+
+int openToSync (const juce::File& file)
+{
+    return ::_wopen (file.getFullPathName().toWideCharPointer(), _O_WRONLY | _O_BINARY | _O_NOINHERIT);
+}
+
+bool seekTo (int descriptor, juce::int64 position) { return ::_lseeki64 (descriptor, position, SEEK_SET) >= 0; }
+long long writeSome (int descriptor, const char* data, size_t numBytes) { return ::_write (descriptor, data, (unsigned int) std::min (numBytes, (size_t) 1 << 30)); }
+bool sync (int descriptor) { return ::_commit (descriptor) == 0; }
+bool closeDescriptor (int descriptor) { return ::_close (descriptor) == 0; }
+#else
+int openToWrite (const juce::File& file)
+{
+    return ::open (file.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+}
+
+int openToSync (const juce::File& file)
+{
+    return ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC);
+}
+
+bool seekTo (int descriptor, juce::int64 position) { return ::lseek (descriptor, (off_t) position, SEEK_SET) >= 0; }
+long long writeSome (int descriptor, const char* data, size_t numBytes) { return ::write (descriptor, data, numBytes); }
+bool sync (int descriptor) { return ::fsync (descriptor) == 0; }
+bool closeDescriptor (int descriptor) { return ::close (descriptor) == 0; }
+#endif
+
+//==============================================================================
 struct FormatInfo
 {
     OutputFormat format;
@@ -45,7 +88,7 @@ class CheckedFileStream : public juce::OutputStream
 {
 public:
     CheckedFileStream (const juce::File& file, juce::Result& writeResult)
-        : descriptor (::open (file.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644)),
+        : descriptor (openToWrite (file)),
           result (writeResult)
     {
         buffer.reserve (bufferSize);
@@ -59,7 +102,7 @@ public:
 
         flush();
 
-        if (::close (descriptor) != 0 && result.wasOk())
+        if (! closeDescriptor (descriptor) && result.wasOk())
             result = failure();
     }
 
@@ -77,7 +120,7 @@ public:
     {
         flush();
 
-        if (result.wasOk() && ::lseek (descriptor, (off_t) newPosition, SEEK_SET) < 0)
+        if (result.wasOk() && ! seekTo (descriptor, newPosition))
             result = failure();
 
         position = newPosition;
@@ -103,7 +146,7 @@ private:
     {
         for (auto* next = static_cast<const char*> (data); numBytes > 0 && result.wasOk();)
         {
-            const auto written = ::write (descriptor, next, numBytes);
+            const auto written = writeSome (descriptor, next, numBytes);
 
             if (written < 0 && errno != EINTR)
                 result = failure();
@@ -206,12 +249,12 @@ std::unique_ptr<juce::AudioFormatWriter> createWriter (OutputFormat format,
 
 bool syncToDisk (const juce::File& file)
 {
-    const auto descriptor = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC);
+    const auto descriptor = openToSync (file);
 
     if (descriptor < 0)
         return false;
 
-    const auto synced = ::fsync (descriptor) == 0;
-    return ::close (descriptor) == 0 && synced;
+    const auto synced = sync (descriptor);
+    return closeDescriptor (descriptor) && synced;
 }
 } // namespace render

@@ -124,6 +124,17 @@ private:
 };
 
 //==============================================================================
+/** The places a module is looked for, for the message that none holds one. */
+juce::String searchedModules()
+{
+    juce::StringArray paths;
+
+    for (const auto& candidate : locations::moduleCandidates())
+        paths.add (candidate.getFullPathName());
+
+    return paths.joinIntoString (" and ");
+}
+
 juce::String decibelsText (float gain)
 {
     return gain > 0.0f ? juce::String (juce::Decibels::gainToDecibels (gain), 2) + " dBFS" : "-inf dBFS (silent)";
@@ -196,9 +207,15 @@ public:
 private:
     std::unique_ptr<juce::AudioPluginInstance> loadModule()
     {
+        if (options.module == juce::File())
+        {
+            error = "no plug-in module found; looked for " + searchedModules() + " (install Kestrova.vst3 or give --plugin)";
+            return nullptr;
+        }
+
         if (! options.module.exists())
         {
-            error = "no plug-in module at " + options.module.getFullPathName() + " (install Kestrova.vst3 or give --plugin)";
+            error = "no plug-in module at " + options.module.getFullPathName();
             return nullptr;
         }
 

@@ -2,7 +2,14 @@
 
 #include "locations.h"
 
+#if JUCE_WINDOWS
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#else
 #include <sys/stat.h>
+#endif
 
 namespace render
 {
@@ -246,13 +253,43 @@ bool readOption (ArgumentReader& reader, const juce::String& arg, Pending& pendi
     return true;
 }
 
+/** What tells an existing file from every other: its volume and its number there. */
+std::optional<std::pair<juce::uint64, juce::uint64>> identity (const juce::File& file)
+{
+#if JUCE_WINDOWS
+    const auto handle = CreateFileW (file.getFullPathName().toWideCharPointer(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+
+    if (handle == INVALID_HANDLE_VALUE)
+        return std::nullopt;
+
+    BY_HANDLE_FILE_INFORMATION info {};
+    const auto known = GetFileInformationByHandle (handle, &info) != 0;
+    CloseHandle (handle);
+
+    if (! known)
+        return std::nullopt;
+
+    return std::pair { (juce::uint64) info.dwVolumeSerialNumber, ((juce::uint64) info.nFileIndexHigh << 32) | info.nFileIndexLow };
+#else
+    struct stat status
+    {
+    };
+
+    if (::stat (file.getFullPathName().toRawUTF8(), &status) != 0)
+        return std::nullopt;
+
+    return std::pair { (juce::uint64) status.st_dev, (juce::uint64) status.st_ino };
+#endif
+}
+
 /** True for two names of one file: the same path, or links to the same file. */
 bool sameFile (const juce::File& a, const juce::File& b)
 {
-    struct stat first
-    {
-    }, second {};
-    return a == b || (::stat (a.getFullPathName().toRawUTF8(), &first) == 0 && ::stat (b.getFullPathName().toRawUTF8(), &second) == 0 && first.st_dev == second.st_dev && first.st_ino == second.st_ino);
+    if (a == b)
+        return true;
+
+    const auto first = identity (a);
+    return first.has_value() && first == identity (b);
 }
 
 /** Why an output (the audio or the plot) would overwrite an input or the other output, or empty. */
@@ -363,6 +400,20 @@ CommandLine parseCommandLine (const juce::StringArray& args, const juce::File& w
     return reader.result;
 }
 
+namespace
+{
+/** One place per line, indented. */
+juce::String placesForHelp (const juce::StringArray& places, int indent)
+{
+    juce::String text;
+
+    for (const auto& place : places)
+        text << juce::String::repeatedString (" ", indent) << place << "\n";
+
+    return text;
+}
+} // namespace
+
 juce::String helpText()
 {
     return R"(usage: kestrova-render [options] OUTPUT
@@ -393,9 +444,9 @@ Options:
   --block-size N        samples per plug-in block, 1-65536 (default 512); settings change
                         at block boundaries
   --plot FILE.png       draw the session: beat over the brainwave bands, level and fades
-  --plugin PATH         the Kestrova.vst3 module (default ~/.vst3/Kestrova.vst3, else the
-                        installed one)
-  --quiet               no progress bar (it is drawn only when stderr is a terminal)
+  --plugin PATH         the Kestrova.vst3 module; by default the first found of these:
+)" + placesForHelp (locations::modulePlacesForHelp(), 26)
+           + R"(  --quiet               no progress bar (it is drawn only when stderr is a terminal)
   --help                print this help
   --version             print the version
 
@@ -411,10 +462,9 @@ at its point (no noise before the first). # starts a comment. The plot leaves th
   25:00 theta noise brown -46 dB     # glide to 6 Hz over 20 minutes
   30:00 end
 
-A session NAME (focus, or focus.kses) is looked for in ~/.local/share/kestrova/sessions
-(or $XDG_DATA_HOME/kestrova/sessions), then in the installed sessions (share/kestrova/sessions
-beside the program's bin folder).
-
+A session NAME (focus, or focus.kses) is looked for in these folders, in order:
+)" + placesForHelp (locations::sessionPlacesForHelp(), 2)
+           + R"(
 Examples:
   kestrova-render --session sessions/demo.kses --noise pink --noise-db -38 \
       --fade-in 10 --fade-out 10 --plot demo.png demo.flac

@@ -56,6 +56,8 @@ run_windows_suite() (
     echo "=== windows: tests"
     ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)" "$@"
     status=$?
+    echo "=== windows: the zip"
+    zip=$(scripts/package-windows.sh "$build") && tests/package/windows-zip.sh "$zip" "$PWD" || status=1
     wineserver -k
     exit $status
 )

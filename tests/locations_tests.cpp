@@ -6,6 +6,7 @@
 #include "module_path.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 namespace
 {
@@ -37,7 +38,7 @@ TEST (Locations, ModuleIsTheUsersThenTheInstalledOne)
     const auto users = tree.file ("home/.vst3/Kestrova.vst3");
     const auto installed = tree.file ("usr/lib/vst3/Kestrova.vst3");
 
-    EXPECT_EQ (locations::pluginModule (tree.context()), users) << "with none installed, the message names the user's folder";
+    EXPECT_EQ (locations::pluginModule (tree.context()), juce::File()) << "none installed";
 
     installed.createDirectory();
     EXPECT_EQ (locations::pluginModule (tree.context()), installed);
@@ -105,4 +106,23 @@ TEST (Locations, RendererFindsTheModuleAndASessionByNameUnaided)
 
     EXPECT_EQ (status, 0) << errors.loadFileAsString();
     EXPECT_TRUE (summary.loadFileAsString().contains ("left 220.000 Hz, right 230.000 Hz")) << summary.loadFileAsString();
+}
+
+TEST (Locations, RendererWithoutAModuleSaysWhereItLooked)
+{
+    Tree tree;
+    const auto renderer = tree.file ("usr/bin/kestrova-render");
+    renderer.getParentDirectory().createDirectory();
+    ASSERT_TRUE (juce::File (KESTROVA_RENDER_PATH).copyFileTo (renderer));
+    renderer.setExecutePermission (true);
+
+    const auto command = "cd '" + tree.root.getFullPathName() + "' && env HOME='" + tree.file ("home").getFullPathName()
+                         + "' '" + renderer.getFullPathName() + "' --quiet out.wav 2>err.txt";
+    const auto status = std::system (command.toRawUTF8());
+    const auto message = tree.file ("err.txt").loadFileAsString();
+
+    EXPECT_EQ (WEXITSTATUS (status), 1);
+    EXPECT_TRUE (message.contains ("looked for " + tree.file ("home/.vst3/Kestrova.vst3").getFullPathName() + " and "
+                                   + tree.file ("usr/lib/vst3/Kestrova.vst3").getFullPathName()))
+        << message;
 }

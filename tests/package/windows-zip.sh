@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # The Windows zip holds one folder with the listed files and the sessions; its programs and its
 # module are 64-bit Windows files that import only DLLs Windows itself provides; its install
-# notes name the version and the VST3 folder.
+# notes name the version and the VST3 folder; its text files have Windows' line ends; and, as
+# unpacked, its renderer renders one of its sessions by name with its module under Wine.
 #   windows-zip.sh ZIP SOURCE_DIR
 set -uo pipefail
 zip=$1 source=$2
 source "$source/tests/release/checks.sh"
+"$source/scripts/install-deps.sh" unzip file || exit 1
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
@@ -31,5 +33,21 @@ version=$(sed -n 's/^project (Kestrova VERSION \([^ ]*\) .*/\1/p' "$source/CMake
 [ "$name" = "Kestrova-$version-windows-x64" ] || fail "the zip is named $name, expected Kestrova-$version-windows-x64"
 grep -qF "Kestrova $version for Windows" "$folder/INSTALL.txt" || fail "INSTALL.txt does not name the version"
 grep -qF 'C:\Program Files\Common Files\VST3' "$folder/INSTALL.txt" || fail "INSTALL.txt does not name the VST3 folder"
+
+# A user's first render, in the unpacked folder: nothing installed, nothing given but names.
+summary=$(cd "$folder" && WINEDEBUG=-all wine kestrova-render.exe --session focus --seconds 2 --quiet first.wav 2>&1)
+[[ $summary == *"length: 0:02 (96000 samples)"*"left 220.000 Hz"* ]] || fail "the unpacked renderer did not render the session focus with the module beside it: $summary"
+rm -f "$folder/first.wav"
+
+# Every line of the text files ends in CR LF, and the text is the source's.
+for text in INSTALL.txt README.md LICENSE sessions/*.kses; do
+    file=$folder/$text
+    [ -f "$file" ] || continue
+    lines=$(wc -l <"$file")
+    [ "$lines" -gt 0 ] && [ "$(grep -c $'\r$' "$file")" -eq "$lines" ] || fail "$text has lines without Windows' line end"
+    if [ "$text" != INSTALL.txt ]; then
+        cmp -s <(tr -d '\r' <"$file") "$source/$text" || fail "$text differs from the source's $text"
+    fi
+done
 
 finish

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # kestrova-render.exe under Wine against the Linux renderer: the same session and block size give
 # the same 24-bit FLAC samples. The Windows renderer finds the module beside itself and in
-# %COMMONPROGRAMFILES%\VST3, says where it looked when neither has it, and reads and writes
+# %COMMONPROGRAMFILES%\VST3 and a session by name in %APPDATA%\kestrova\sessions, says where it
+# looked when no module is there, names Windows' places in --help, and reads, writes and names
 # paths with spaces and non-ASCII characters.
 #   check_render.sh <Linux kestrova-render> <Linux Kestrova.vst3> <kestrova-render.exe> <Windows Kestrova.vst3>
 # Runs under the Wine prefix of WINEPREFIX, which it changes only for the time it runs.
@@ -44,18 +45,37 @@ cp -r "$module" "$folder/program/"
 wine "$(windows_path "$folder/program/kestrova-render.exe")" --session "$(windows_path "$session")" \
     "${options[@]}" "$(windows_path "$folder/beside ü.flac")" || fail "rendering with the module beside the renderer"
 
-# Neither beside it nor installed: the error names the installed place.
+# Neither beside it nor installed: the error names both places. (The output exists, and is not
+# taken for the session: Windows' stat gives every file the same inode.)
 cp "$renderer" "$folder/alone/"
 message=$(wine "$(windows_path "$folder/alone/kestrova-render.exe")" --session "$(windows_path "$session")" \
-    --quiet "$(windows_path "$folder/none.flac")" 2>&1)
+    --quiet "$(windows_path "$folder/beside ü.flac")" 2>&1)
 status=$?
 [ "$status" -eq 1 ] || fail "without a module the renderer exits with $status, not 1: $message"
-[[ $message == *'Common Files\VST3\Kestrova.vst3'* ]] || fail "the error does not name the installed place: $message"
+[[ $message == *'Common Files\VST3\Kestrova.vst3 and '"$(windows_path "$folder/alone/Kestrova.vst3")"* ]] \
+    || fail "the error does not name the places looked in: $message"
 
-# Installed for every program: the renderer in the build folder finds it.
+# A message names a non-ASCII path as it is.
+message=$(wine "$(windows_path "$folder/program/kestrova-render.exe")" --session "$(windows_path "$folder/fehlt ß.kses")" \
+    --quiet "$(windows_path "$folder/none.flac")" 2>&1)
+[[ $message == *"$(windows_path "$folder/fehlt ß.kses"): cannot read the file"* ]] || fail "the missing session is not named: $message"
+
+help=$(wine "$(windows_path "$renderer")" --help) || fail "--help exits with $?"
+for place in '%COMMONPROGRAMFILES%\VST3\Kestrova.vst3' 'Kestrova.vst3 beside the program' '%APPDATA%\kestrova\sessions'; do
+    [[ $help == *"$place"* ]] || fail "--help does not name $place"
+done
+[[ $help != *'~/'* ]] || fail "--help names Linux places: $(grep -F '~/' <<<"$help")"
+
+# Installed for every program: the renderer in the build folder finds it, and the session by its
+# name among the user's sessions.
 mkdir -p "$common_vst3"
 cp -r "$module" "$common_vst3/"
-wine "$(windows_path "$renderer")" --session "$(windows_path "$session")" "${options[@]}" \
+appdata=$(winepath -u "$(wine cmd /c echo %APPDATA% | tr -d '\r')")
+users_sessions="$appdata/kestrova/sessions"
+trap 'rm -rf "$work" "$common_vst3/Kestrova.vst3" "$users_sessions/Gleiten und Springen.kses"' EXIT
+mkdir -p "$users_sessions"
+cp "$session" "$users_sessions/"
+wine "$(windows_path "$renderer")" --session "Gleiten und Springen" "${options[@]}" \
     "$(windows_path "$folder/installed.flac")" || fail "rendering with the module in $common_vst3"
 
 decode() {
