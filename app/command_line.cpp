@@ -34,12 +34,8 @@ std::optional<juce::String> addSetting (LaunchOptions& options, const juce::Stri
 
 std::optional<double> noiseLevel (const juce::String& text)
 {
-    const auto trimmed = text.trim();
-
-    if (trimmed.isEmpty() || ! trimmed.containsOnly ("-0123456789.") || ! sound_ranges::noiseDb.contains (trimmed.getDoubleValue()))
-        return std::nullopt;
-
-    return trimmed.getDoubleValue();
+    const auto level = session::parseNumber (text.trim().toStdString());
+    return level && sound_ranges::noiseDb.contains (*level) ? level : std::nullopt;
 }
 } // namespace
 
@@ -84,7 +80,8 @@ std::variant<LaunchOptions, UsageError> parseCommandLine (const juce::StringArra
             options.noiseDb = noiseLevel (arguments[++i]);
 
             if (! options.noiseDb)
-                return UsageError { "--noise-db takes -90 to 0 dB, not '" + arguments[i] + "'" };
+                return UsageError { "--noise-db takes " + juce::String (sound_ranges::noiseDb.minimum) + " to " + juce::String (sound_ranges::noiseDb.maximum)
+                                    + " dB, not '" + arguments[i] + "'" };
         }
         else if (argument == "--stop-after")
         {
@@ -132,6 +129,7 @@ juce::String usageText()
         "  --noise COLOUR    a noise bed under the beat: off, white, pink or brown (remembered)\n"
         "  --noise-db D      the noise bed's RMS level, -90 to 0 dB (default -40; remembered)\n"
         "                      kestrova-app --noise pink --noise-db -38 --play\n"
+        "                    with a session, they hold over the session's noise bed\n"
         "  --version         print the version\n"
         "  --help            print this help\n"
         "\n"
@@ -139,12 +137,12 @@ juce::String usageText()
         "dialog. Settings (audio device, the plug-in's state, window position, sleep timer,\n"
 #if JUCE_WINDOWS
         "volume, noise bed) are kept in %APPDATA%\\Kestrova\\Kestrova.settings; a session's\n"
-        "values and --stop-after are never saved. With no saved device, Kestrova plays through\n"
-        "the default Windows audio device.\n";
+        "values (its noise too) and --stop-after are never saved. With no saved device, Kestrova\n"
+        "plays through the default Windows audio device.\n";
 #else
         "volume, noise bed) are kept in ~/.config/Kestrova/Kestrova.settings; a session's\n"
-        "values and --stop-after are never saved. With no saved device, Kestrova plays through\n"
-        "JACK when a JACK server runs, else through ALSA.\n";
+        "values (its noise too) and --stop-after are never saved. With no saved device, Kestrova\n"
+        "plays through JACK when a JACK server runs, else through ALSA.\n";
 #endif
 
     return beforeTheUsersSessions + ("                    " + locations::sessionPlacesForHelp()[0] + "\n") + afterTheUsersSessions;

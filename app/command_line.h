@@ -20,7 +20,9 @@ struct LaunchOptions
         with a session they also hold for the whole session, as in kestrova-render.
     */
     std::vector<session::ParameterValue> settings;
-    /** The noise bed from --noise and --noise-db, remembered for the next launch. */
+    /** The noise bed from --noise and --noise-db, remembered for the next launch; with a session
+        they also hold over its noise, as in kestrova-render.
+    */
     std::optional<juce::String> noiseColour;
     std::optional<double> noiseDb;
     bool help = false;

@@ -36,6 +36,9 @@ MainComponent::MainComponent (AppSettings& settingsToUse)
     { showSessionsMenu(); };
     soundBar.onChange = [this] (const SoundBar::Settings& sound)
     {
+        if (sound.noiseColour != ownSound.noiseColour || sound.noiseDb != ownSound.noiseDb)
+            listenerTookTheNoise = true;
+
         applySound (sound);
         keepSoundSettings (sound);
     };
@@ -47,6 +50,11 @@ MainComponent::MainComponent (AppSettings& settingsToUse)
     {
         if (auto* opened = currentSession.load())
             sessionDriver->applyAt (opened->session, seconds);
+    };
+    engine.noiseAt = [this] (double seconds, const session::Noise& own)
+    {
+        const auto* opened = currentSession.load();
+        return opened != nullptr && ! listenerTookTheNoise ? opened->session.noiseAt (seconds, own) : own;
     };
     engine.endOfPlay = [this]
     {
@@ -126,6 +134,12 @@ void MainComponent::launch (const LaunchOptions& options, std::optional<session:
             sessionToPlay->hold (setting.setting, setting.value);
     }
 
+    if (sessionToPlay.has_value() && options.noiseColour.has_value())
+        sessionToPlay->holdNoise (session::NoisePart::colour, (double) sound_ranges::noiseColourOf (*options.noiseColour));
+
+    if (sessionToPlay.has_value() && options.noiseDb.has_value())
+        sessionToPlay->holdNoise (session::NoisePart::level, *options.noiseDb);
+
     if (options.noiseColour.has_value() || options.noiseDb.has_value())
     {
         auto sound = soundBar.current();
@@ -158,8 +172,9 @@ void MainComponent::applySetting (const session::ParameterValue& setting)
 
 void MainComponent::applySound (const SoundBar::Settings& sound)
 {
+    ownSound = sound;
     engine.setVolume (sound.muted ? 0.0f : juce::Decibels::decibelsToGain (static_cast<float> (sound.volumeDb)));
-    engine.setNoise (static_cast<noise_and_fades::NoiseColour> (juce::jmax (0, sound_ranges::noiseColours().indexOf (sound.noiseColour))), sound.noiseDb);
+    engine.setNoise (sound_ranges::noiseColourOf (sound.noiseColour), sound.noiseDb);
 }
 
 void MainComponent::keepSoundSettings (const SoundBar::Settings& sound)
@@ -196,6 +211,7 @@ void MainComponent::playSession (session::Session sessionToPlay, const juce::Fil
 
     openedSessions.push_back (std::make_unique<OpenedSession> (OpenedSession { std::move (sessionToPlay), file }));
     currentSession = openedSessions.back().get();
+    listenerTookTheNoise = false;
     settings.setLastSessionFolder (file.getParentDirectory());
 }
 

@@ -119,5 +119,12 @@ private:
     /** Set when a session was opened while playing: it plays from its start once stopped. */
     bool playWhenStopped = false;
 
+    /** The noise bed the listener chose, as last applied. */
+    SoundBar::Settings ownSound;
+    /** Set when the listener changes the noise bed while a session plays: from then on the
+        listener's noise plays in place of the session's, until another session is opened.
+    */
+    std::atomic<bool> listenerTookTheNoise { false };
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainComponent)
 };

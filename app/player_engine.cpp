@@ -80,7 +80,7 @@ void PlayerEngine::setVolume (float gain)
 
 void PlayerEngine::setNoise (noise_and_fades::NoiseColour colour, double levelDb)
 {
-    noiseLevel = juce::Decibels::decibelsToGain (static_cast<float> (levelDb), -200.0f);
+    noiseDb = levelDb;
     noiseColour = colour;
 }
 
@@ -123,11 +123,7 @@ void PlayerEngine::audioDeviceAboutToStart (juce::AudioIODevice* device)
 
     outputStage.prepare (sampleRate);
 
-    for (const auto colour : { noise_and_fades::NoiseColour::white, noise_and_fades::NoiseColour::pink, noise_and_fades::NoiseColour::brown })
-        noiseBeds[(size_t) colour] = std::make_unique<noise_and_fades::NoiseBed> (colour, sampleRate, 0.0);
-
-    noiseGain.reset (sampleRate, OutputStage::transportRampSeconds);
-    noiseGain.setCurrentAndTargetValue (noiseLevel.load());
+    noisePlayer = std::make_unique<noise_and_fades::NoisePlayer> (sampleRate);
     player.audioDeviceAboutToStart (device);
     deviceRunning = true;
 }
@@ -170,25 +166,11 @@ void PlayerEngine::audioDeviceIOCallbackWithContext (const float* const* inputCh
 
 void PlayerEngine::addNoise (float* const* outputChannelData, int numOutputChannels, int numSamples)
 {
-    auto* bed = noiseBeds[(size_t) noiseColour.load()].get();
-    noiseGain.setTargetValue (noiseLevel.load());
+    const session::Noise own { noiseColour.load(), noiseDb.load() };
+    const auto noise = noiseAt != nullptr ? noiseAt (playHead.seconds(), own) : own;
 
-    if (bed == nullptr || numOutputChannels < 2)
-        return;
-
-    for (int start = 0; start < numSamples; start += noiseChunkFrames)
-    {
-        const auto frames = juce::jmin (noiseChunkFrames, numSamples - start);
-        noiseChunk.clear();
-        bed->addTo (noiseChunk, frames);
-
-        for (int i = 0; i < frames; ++i)
-        {
-            const auto gain = noiseGain.getNextValue();
-            outputChannelData[0][start + i] += noiseChunk.getSample (0, i) * gain;
-            outputChannelData[1][start + i] += noiseChunk.getSample (1, i) * gain;
-        }
-    }
+    if (noisePlayer != nullptr && numOutputChannels >= 2)
+        noisePlayer->addTo (outputChannelData, numSamples, noise.colour, noise.levelDb);
 }
 
 void PlayerEngine::followPlayRequest (bool requested)

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "noise_bed.h"
+#include "noise_player.h"
 #include "output_stage.h"
+#include "session.h"
 #include "transport_play_head.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
@@ -46,8 +47,8 @@ public:
     /** The app's volume, a gain after the processor (0 mutes); no session changes it. */
     void setVolume (float gain);
 
-    /** A noise bed under the processor's sound while the transport plays, at an RMS level
-        before the volume; NoiseColour::none for none. Level changes glide.
+    /** The listener's noise bed under the processor's sound while the transport plays, at an RMS
+        level before the volume; NoiseColour::none for none. Changes glide.
     */
     void setNoise (noise_and_fades::NoiseColour colour, double levelDb);
 
@@ -74,6 +75,11 @@ public:
         session), or infinity.
     */
     std::function<double()> endOfPlay;
+
+    /** Called on the audio thread for each playing block: the noise bed at the transport's time,
+        given the listener's own (a session's noise). Unset, the listener's own plays.
+    */
+    std::function<session::Noise (double seconds, const session::Noise& own)> noiseAt;
 
     //==============================================================================
     // The device's callbacks, on the audio thread.
@@ -106,14 +112,10 @@ private:
     std::atomic<OutputStage::Ears> ears { OutputStage::Ears::both };
     std::atomic<float> volume { 1.0f };
 
-    // One bed of each colour, made before the device starts, so that the audio thread only
-    // picks one.
-    static constexpr int noiseChunkFrames = 1024;
-    std::array<std::unique_ptr<noise_and_fades::NoiseBed>, 4> noiseBeds;
-    juce::AudioBuffer<float> noiseChunk { 2, noiseChunkFrames };
-    juce::SmoothedValue<float> noiseGain;
+    // Made before the device starts, at its rate.
+    std::unique_ptr<noise_and_fades::NoisePlayer> noisePlayer;
     std::atomic<noise_and_fades::NoiseColour> noiseColour { noise_and_fades::NoiseColour::none };
-    std::atomic<float> noiseLevel { 0.0f };
+    std::atomic<double> noiseDb { noise_and_fades::noiseLevel.defaultValue };
     std::atomic<double> sleepTimerSeconds { 0.0 };
     std::atomic<double> sleepDeadline { never };
 

@@ -1,8 +1,13 @@
+# The noise bed's facts (noise_and_fades/noise_facts.h): its colours and level range as plain
+# data, read by the session model as by the noise bed.
+add_library (KestrovaNoiseFacts INTERFACE)
+target_include_directories (KestrovaNoiseFacts INTERFACE noise_and_fades)
+
 # The session model (session/): parsing and timing of session files, in plain C++ so that the
 # renderer and the stand-alone app both link it without a JUCE configuration of their own.
 add_library (KestrovaSession STATIC session/session.cpp)
 target_include_directories (KestrovaSession PUBLIC session)
-target_link_libraries (KestrovaSession PUBLIC KestrovaFacts PRIVATE KestrovaWarnings)
+target_link_libraries (KestrovaSession PUBLIC KestrovaFacts KestrovaNoiseFacts PRIVATE KestrovaWarnings)
 
 # The session driver (session_driver/): a session's values become the parameters of a hosted
 # module or of the processor in this process; the renderer and the app both play sessions with it.
@@ -12,9 +17,9 @@ target_link_libraries (KestrovaSessionDriver PUBLIC KestrovaSession KestrovaHost
 
 # The noise bed and the fades (noise_and_fades/), mixed around the plug-in's output by the
 # renderer and the app alike.
-add_library (KestrovaNoiseAndFades STATIC noise_and_fades/noise_bed.cpp noise_and_fades/fades.cpp)
+add_library (KestrovaNoiseAndFades STATIC noise_and_fades/noise_bed.cpp noise_and_fades/noise_player.cpp noise_and_fades/fades.cpp)
 target_include_directories (KestrovaNoiseAndFades PUBLIC noise_and_fades)
-target_link_libraries (KestrovaNoiseAndFades PUBLIC KestrovaShared PRIVATE KestrovaWarnings)
+target_link_libraries (KestrovaNoiseAndFades PUBLIC KestrovaShared KestrovaNoiseFacts PRIVATE KestrovaWarnings)
 
 # The integrated loudness (loudness/) of what the renderer writes, in plain C++.
 add_library (KestrovaLoudness STATIC loudness/integrated_loudness.cpp)

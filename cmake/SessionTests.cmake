@@ -12,6 +12,7 @@ add_executable (kestrova_render_tests
     tests/render_tests.cpp
     tests/render_noise_tests.cpp
     tests/file_output_tests.cpp
+    tests/noise_player_tests.cpp
     tests/session_driver_tests.cpp)
 kestrova_test_loads_module (kestrova_render_tests)
 target_compile_definitions (kestrova_render_tests PRIVATE KESTROVA_RENDER_PATH="$<TARGET_FILE:kestrova-render>")

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "noise_facts.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 /** What is mixed around the plug-in's output wherever it plays: a noise bed under the beat and
@@ -8,14 +10,6 @@
 */
 namespace noise_and_fades
 {
-enum class NoiseColour
-{
-    none,
-    white,
-    pink,
-    brown
-};
-
 /** Stereo noise at an RMS level: white, pink (-3 dB per octave) or brown (-6 dB per octave),
     with an independent generator per channel.
 */

@@ -192,12 +192,7 @@ public:
         if (options.plot != juce::File() && ! plot::writePng (plot::draw (options.session, options.seconds, fades, options.sampleRate), plotFile.getFile()))
             return fail ("cannot write the plot " + options.plot.getFullPathName());
 
-        std::unique_ptr<noise_and_fades::NoiseBed> noise;
-
-        if (options.noise != NoiseColour::none)
-            noise = std::make_unique<noise_and_fades::NoiseBed> (options.noise, options.sampleRate, options.noiseDb);
-
-        auto summary = renderInto (audioFile.getFile(), *plugin, RenderJob { options.session, options.sampleRate, options.blockSize, totalSamples, fades, noise.get(), background.get() });
+        auto summary = renderInto (audioFile.getFile(), *plugin, RenderJob { options.session, options.sampleRate, options.blockSize, totalSamples, fades, background.get() });
 
         if (! summary)
             return fail();

@@ -94,18 +94,6 @@ private:
     int next = 0;
 };
 
-std::optional<NoiseColour> noiseNamed (const juce::String& name)
-{
-    if (name == "white")
-        return NoiseColour::white;
-    if (name == "pink")
-        return NoiseColour::pink;
-    if (name == "brown")
-        return NoiseColour::brown;
-
-    return std::nullopt;
-}
-
 const auto maximumSeconds = session::longestSeconds;
 const auto maximumSecondsText = juce::String (maximumSeconds, 0) + " (" + juce::String (session::formatTime (maximumSeconds)) + ")";
 
@@ -197,12 +185,31 @@ void readNoise (ArgumentReader& reader, const juce::String& option)
 {
     if (const auto name = reader.valueOf (option))
     {
-        const auto colour = noiseNamed (*name);
-        setIf (reader.result.options.noise, colour);
+        reader.result.options.noise = noise_and_fades::noiseColourNamed (name->toStdString());
 
-        if (! colour)
-            reader.fail (option + " " + shown (*name) + ": must be white, pink or brown");
+        if (! reader.result.options.noise)
+            reader.fail (option + " " + shown (*name) + ": must be off, white, pink or brown");
     }
+}
+
+void readNoiseLevel (ArgumentReader& reader, const juce::String& option)
+{
+    using noise_and_fades::noiseLevel;
+    const auto range = "from " + juce::String (noiseLevel.minimum) + " to " + juce::String (noiseLevel.maximum) + " " + noiseLevel.unit;
+    reader.result.options.noiseDb = reader.number (option, noiseLevel.minimum, noiseLevel.maximum, range);
+}
+
+/** The command line's settings and noise hold over the session's, whatever their order. */
+void holdOverTheSession (RenderOptions& options, const Pending& pending)
+{
+    for (const auto& fixed : pending.fixedSettings)
+        options.session.hold (fixed.setting, fixed.value);
+
+    if (options.noise)
+        options.session.holdNoise (session::NoisePart::colour, (double) *options.noise);
+
+    if (options.noiseDb)
+        options.session.holdNoise (session::NoisePart::level, *options.noiseDb);
 }
 
 /** Reads one option; false when the argument is not an option this tool knows. */
@@ -231,7 +238,7 @@ bool readOption (ArgumentReader& reader, const juce::String& arg, Pending& pendi
     else if (arg == "--noise")
         readNoise (reader, arg);
     else if (arg == "--noise-db")
-        setIf (options.noiseDb, reader.number (arg, -90.0, 0.0, "from -90 to 0 dB"));
+        readNoiseLevel (reader, arg);
     else if (arg == "--background")
         setIf (options.background, reader.file (arg));
     else if (arg == "--background-db")
@@ -385,8 +392,7 @@ CommandLine parseCommandLine (const juce::StringArray& args, const juce::File& w
             reader.result.options.output = workingDirectory.getChildFile (arg);
     }
 
-    for (const auto& fixed : pending.fixedSettings)
-        reader.result.options.session.hold (fixed.setting, fixed.value);
+    holdOverTheSession (reader.result.options, pending);
 
     if (! reader.failed())
         checkTogether (reader, pending);
@@ -425,8 +431,10 @@ Options:
   --seconds S           length in seconds (default: the session's length, else 5)
   --fade-in S           fade in over S seconds from exact silence (default 0)
   --fade-out S          fade out over S seconds to exact silence (default 0)
-  --noise COLOUR        add a stereo noise bed: white, pink or brown
-  --noise-db D          the noise bed's RMS level in dBFS, -90 to 0 (default -40)
+  --noise COLOUR        a stereo noise bed: off, white, pink or brown; holds over a
+                        session's noise, as --set does over its settings
+  --noise-db D          the noise bed's RMS level in dBFS, -90 to 0 (default -40); holds
+                        over a session's noise level
   --background FILE     mix a WAV, FLAC or Ogg Vorbis file under the beat, resampled to the
                         output rate and looped until the end
   --background-db D     gain applied to the background file in dB, -90 to 12 (default 0)
@@ -444,12 +452,14 @@ Options:
 
 Session file: one line per point in time: a time (90, 1:30 or 1:05:00), then any of
 beat N [Hz], tone N [Hz], level N [dB], a preset (focus, relaxation, meditation), a band
-(delta, theta, alpha, beta, gamma) and jump (step there instead of gliding); or the
-time and end. Between points each setting glides linearly. # starts a comment.
+(delta, theta, alpha, beta, gamma), noise with a colour (off, white, pink, brown) and/or
+a level N [dB] (-90 to 0), and jump (step there instead of gliding); or the time and end.
+Between points each setting and the noise level glide linearly; a noise colour switches
+at its point (no noise before the first). # starts a comment. The plot leaves the noise out.
 
-  0:00  beat 20 tone 200 level -24   # focus
+  0:00  beat 20 tone 200 level -24 noise pink -40 dB   # focus
   5:00  beat 20
-  25:00 theta                        # glide to 6 Hz over 20 minutes
+  25:00 theta noise brown -46 dB     # glide to 6 Hz over 20 minutes
   30:00 end
 
 A session NAME (focus, or focus.kses) is looked for in these folders, in order:

@@ -29,8 +29,9 @@ struct RenderOptions
     OutputFormat format = OutputFormat::wav24;
     double fadeInSeconds = 0.0;
     double fadeOutSeconds = 0.0;
-    NoiseColour noise = NoiseColour::none;
-    double noiseDb = -40.0;
+    // --noise and --noise-db, held over the session's noise.
+    std::optional<NoiseColour> noise;
+    std::optional<double> noiseDb;
     juce::File background;
     double backgroundDb = 0.0;
     juce::File plot;

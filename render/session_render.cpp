@@ -1,6 +1,7 @@
 #include "session_render.h"
 
 #include "file_output.h"
+#include "noise_player.h"
 #include "plugin_host.h"
 #include "session_driver.h"
 #include "tone_analysis.h"
@@ -70,8 +71,8 @@ private:
             const auto length = std::min (job.blockSize, numSamples - offset);
             juce::AudioBuffer<float> block (chunk.getArrayOfWritePointers(), 2, offset, length);
 
-            if (job.noise != nullptr)
-                job.noise->addTo (block, length);
+            const auto noiseNow = job.session.noiseAt ((double) (mixed + offset) / job.sampleRate);
+            noise.addTo (block.getArrayOfWritePointers(), length, noiseNow.colour, noiseNow.levelDb);
 
             if (job.background != nullptr)
                 job.background->addTo (block, length);
@@ -85,6 +86,7 @@ private:
 
     const RenderJob& job;
     FileOutput& output;
+    noise_and_fades::NoisePlayer noise { job.sampleRate };
     juce::int64 mixed = 0;
     ChunkWorker worker; // last: its thread stops before the rest goes
 };

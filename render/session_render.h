@@ -2,7 +2,6 @@
 
 #include "fades.h"
 #include "mix.h"
-#include "noise_bed.h"
 #include "session.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -29,12 +28,11 @@ struct RenderJob
     int blockSize;
     juce::int64 totalSamples;
     noise_and_fades::Fades fades;
-    noise_and_fades::NoiseBed* noise = nullptr;
     Background* background = nullptr;
 };
 
 /** Plays a session through a loaded plug-in with a running transport, setting its parameters
-    at the start of every block, mixes the noise bed and the background under it, applies the
+    at the start of every block, mixes the session's noise bed and the background under it, applies the
     fades and hands the result to the writer block by block. progress is told the number of
     samples done after each block. Empty (and error set) when writing fails.
 */

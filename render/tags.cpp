@@ -13,29 +13,13 @@ juce::String fixedSettingsText (const session::Values& values)
     return "beat " + number (values.beatHz) + " Hz, tone " + number (values.toneHz) + " Hz, level " + number (values.levelDb) + " dB";
 }
 
-juce::String noiseName (NoiseColour colour)
-{
-    switch (colour)
-    {
-        case NoiseColour::white:
-            return "white";
-        case NoiseColour::pink:
-            return "pink";
-        case NoiseColour::brown:
-            return "brown";
-        case NoiseColour::none:
-            break;
-    }
-
-    return {};
-}
-
 juce::String mixText (const RenderOptions& options)
 {
     juce::StringArray parts;
 
-    if (options.noise != NoiseColour::none)
-        parts.add (noiseName (options.noise) + " noise at " + number (options.noiseDb) + " dB");
+    if (options.noise.value_or (NoiseColour::none) != NoiseColour::none)
+        parts.add (juce::String (noise_and_fades::wordOf (*options.noise)) + " noise at "
+                   + number (options.noiseDb.value_or (noise_and_fades::noiseLevel.defaultValue)) + " dB");
 
     if (options.background != juce::File())
         parts.add ("background " + options.background.getFileName() + " at " + number (options.backgroundDb) + " dB");

@@ -54,10 +54,48 @@ std::string formatNumber (double value)
     return stream.str();
 }
 
+std::string rangeText (double minimum, double maximum, const std::string& unit)
+{
+    return formatNumber (minimum) + " to " + formatNumber (maximum) + " " + unit;
+}
+
 std::string rangeText (Setting setting)
 {
     const auto& parameter = parameterOf (setting);
-    return formatNumber (parameter.minimum) + " to " + formatNumber (parameter.maximum) + " " + parameter.unit;
+    return rangeText (parameter.minimum, parameter.maximum, parameter.unit);
+}
+
+/** "off, white, pink or brown" */
+std::string noiseColoursText()
+{
+    const auto& words = noise_and_fades::noiseColourWords;
+    std::string text;
+
+    for (std::size_t i = 0; i < words.size(); ++i)
+        text += (i == 0 ? "" : (i + 1 == words.size() ? " or " : ", ")) + std::string (words[i]);
+
+    return text;
+}
+
+/** The value of a track at a time: it glides between points, steps at a jump and holds after
+    the last point.
+*/
+double valueOn (const std::vector<Point>& track, double seconds)
+{
+    const auto after = std::upper_bound (track.begin(), track.end(), seconds, [] (double time, const Point& point)
+                                         { return time < point.seconds; });
+
+    if (after == track.begin())
+        return track.front().value;
+
+    const auto& from = *(after - 1);
+
+    if (after == track.end() || after->jump)
+        return from.value;
+
+    const auto& to = *after;
+    const auto position = (seconds - from.seconds) / (to.seconds - from.seconds);
+    return from.value + (to.value - from.value) * position;
 }
 
 std::vector<std::string> splitWords (std::string_view line)
@@ -94,6 +132,8 @@ public:
     }
 
     std::array<std::optional<double>, 3> values;
+    std::optional<noise_and_fades::NoiseColour> noiseColour;
+    std::optional<double> noiseDb;
     bool jump = false;
     bool end = false;
     bool hasWords() const { return ! words.empty(); }
@@ -111,6 +151,9 @@ private:
             if (word == nameOf (setting))
                 return readValue (setting);
 
+        if (word == "noise")
+            return readNoise();
+
         if (const auto beat = beatOfWord (word))
             return store (Setting::beat, *beat, word);
 
@@ -126,15 +169,23 @@ private:
         return {};
     }
 
-    std::string readValue (Setting setting)
+    /** A number as written, without its unit. */
+    struct Number
     {
-        const auto name = std::string (nameOf (setting));
-        const auto unit = lowerCase (parameterOf (setting).unit);
+        double value;
+        std::string written;
+    };
 
+    /** Takes the next word when it is a number, with its unit attached ("-42dB") or in the word
+        after it ("-42 dB"); takes nothing and returns empty when it is not.
+    */
+    std::optional<Number> takeNumber (const std::string& unitName)
+    {
         if (next >= words.size())
-            return name + " needs a value in " + parameterOf (setting).unit;
+            return std::nullopt;
 
-        auto written = words[next++];
+        const auto unit = lowerCase (unitName);
+        auto written = words[next];
         const auto unitAttached = endsWith (lowerCase (written), unit);
 
         if (unitAttached)
@@ -143,15 +194,59 @@ private:
         const auto value = parseNumber (written);
 
         if (! value)
-            return name + " needs a number, not \"" + printable (words[next - 1]) + "\"";
+            return std::nullopt;
+
+        ++next;
 
         if (! unitAttached && next < words.size() && lowerCase (words[next]) == unit)
             ++next;
 
-        if (! parameterOf (setting).contains (*value))
-            return name + " " + printable (written) + " is out of range: " + name + " takes " + rangeText (setting);
+        return Number { *value, written };
+    }
 
-        return store (setting, *value, name);
+    std::string readValue (Setting setting)
+    {
+        const auto name = std::string (nameOf (setting));
+
+        if (next >= words.size())
+            return name + " needs a value in " + parameterOf (setting).unit;
+
+        const auto number = takeNumber (parameterOf (setting).unit);
+
+        if (! number)
+            return name + " needs a number, not \"" + printable (words[next]) + "\"";
+
+        if (! parameterOf (setting).contains (number->value))
+            return name + " " + printable (number->written) + " is out of range: " + name + " takes " + rangeText (setting);
+
+        return store (setting, number->value, name);
+    }
+
+    /** "noise" and a colour, a level or both: "noise pink", "noise -42 dB", "noise brown -42 dB". */
+    std::string readNoise()
+    {
+        using noise_and_fades::noiseLevel;
+
+        if (noiseColour || noiseDb)
+            return "noise given a second time on this line";
+
+        if (next < words.size())
+            if ((noiseColour = noise_and_fades::noiseColourNamed (lowerCase (words[next]))))
+                ++next;
+
+        const auto level = takeNumber (noiseLevel.unit);
+
+        if (! noiseColour && ! level)
+            return "noise needs a colour (" + noiseColoursText() + ") or a level in dB"
+                   + (next < words.size() ? ", not \"" + printable (words[next]) + "\"" : std::string());
+
+        if (level && ! noiseLevel.contains (level->value))
+            return "noise " + printable (level->written) + " is out of range: noise takes " + rangeText (noiseLevel.minimum, noiseLevel.maximum, noiseLevel.unit);
+
+        if (level)
+            noiseDb = level->value;
+
+        return {};
     }
 
     std::string store (Setting setting, double value, const std::string& word)
@@ -255,21 +350,17 @@ Values Session::valuesAt (double seconds) const
 
 double Session::valueAt (Setting setting, double seconds) const
 {
-    const auto& track = pointsOf (setting);
-    const auto after = std::upper_bound (track.begin(), track.end(), seconds, [] (double time, const Point& point)
-                                         { return time < point.seconds; });
+    return valueOn (pointsOf (setting), seconds);
+}
 
-    if (after == track.begin())
-        return track.front().value;
+Noise Session::noiseAt (double seconds, const Noise& own) const
+{
+    const auto& colours = noisePointsOf (NoisePart::colour);
+    const auto& levels = noisePointsOf (NoisePart::level);
+    seconds = std::max (0.0, seconds);
 
-    const auto& from = *(after - 1);
-
-    if (after == track.end() || after->jump)
-        return from.value;
-
-    const auto& to = *after;
-    const auto position = (seconds - from.seconds) / (to.seconds - from.seconds);
-    return from.value + (to.value - from.value) * position;
+    return { colours.empty() ? own.colour : static_cast<noise_and_fades::NoiseColour> (valueOn (colours, seconds)),
+             levels.empty() ? own.levelDb : valueOn (levels, seconds) };
 }
 
 double Session::lengthSeconds() const
@@ -281,6 +372,10 @@ double Session::lengthSeconds() const
 
     for (const auto& track : tracks)
         last = std::max (last, track.back().seconds);
+
+    for (const auto& track : noiseTracks)
+        if (! track.empty())
+            last = std::max (last, track.back().seconds);
 
     return last;
 }
@@ -310,10 +405,39 @@ void Session::addPoint (Setting setting, const Point& point)
 
 void Session::hold (Setting setting, double value)
 {
+    keepLength();
+    fix (setting, value);
+}
+
+void Session::keepLength()
+{
     if (! endSeconds && lengthSeconds() > 0.0)
         endSeconds = lengthSeconds();
+}
 
-    fix (setting, value);
+const std::vector<Point>& Session::noisePointsOf (NoisePart part) const
+{
+    return noiseTracks[static_cast<std::size_t> (part)];
+}
+
+// A part of the noise bed that a session gives starts as a setting does: at its default (no
+// noise, the default level) at 0 s unless a point at 0 s gives it.
+void Session::addNoisePoint (NoisePart part, const Point& point)
+{
+    auto& track = noiseTracks[static_cast<std::size_t> (part)];
+    assert (track.empty() || point.seconds >= track.back().seconds);
+
+    if (track.empty() && point.seconds > 0.0)
+        track.push_back (part == NoisePart::colour ? Point { 0.0, (double) noise_and_fades::NoiseColour::none, true, 0 }
+                                                   : Point { 0.0, noise_and_fades::noiseLevel.defaultValue, false, 0 });
+
+    track.push_back (point);
+}
+
+void Session::holdNoise (NoisePart part, double value)
+{
+    keepLength();
+    noiseTracks[static_cast<std::size_t> (part)] = { Point { 0.0, value, part == NoisePart::colour, 0 } };
 }
 
 void Session::fix (Setting setting, double value)
@@ -382,7 +506,7 @@ private:
         LineReader reader (std::move (words));
 
         if (! reader.hasWords())
-            return "a time needs a setting, a preset, a band or end after it";
+            return "a time needs a setting, a preset, a band, noise or end after it";
 
         if (auto error = reader.read(); ! error.empty())
             return error;
@@ -408,6 +532,19 @@ private:
                 session.addPoint (setting, Point { time, *value, reader.jump, number });
                 ++numPoints;
             }
+        }
+
+        // A colour cannot glide: it always switches at its point.
+        if (reader.noiseColour)
+        {
+            session.addNoisePoint (NoisePart::colour, Point { time, (double) *reader.noiseColour, true, number });
+            ++numPoints;
+        }
+
+        if (reader.noiseDb)
+        {
+            session.addNoisePoint (NoisePart::level, Point { time, *reader.noiseDb, reader.jump, number });
+            ++numPoints;
         }
     }
 

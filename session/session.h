@@ -1,5 +1,6 @@
 #pragma once
 
+#include "noise_facts.h"
 #include "plugin_facts.h"
 
 #include <array>
@@ -45,6 +46,20 @@ struct Values
     void set (Setting, double value);
 };
 
+/** The noise bed under the beat at one moment: its colour and its RMS level. */
+struct Noise
+{
+    noise_and_fades::NoiseColour colour = noise_and_fades::NoiseColour::none;
+    double levelDb = noise_and_fades::noiseLevel.defaultValue;
+};
+
+/** The two parts of the noise bed a session moves, each on a track of its own. */
+enum class NoisePart
+{
+    colour,
+    level
+};
+
 /** One point on a setting's track: the value it reaches at a time. A point marked jump is
     reached in a step at its time: the value before it is held until then instead of gliding.
 */
@@ -73,6 +88,12 @@ public:
     /** The value of every setting at a time (seconds from the start; clamped to 0). */
     Values valuesAt (double seconds) const;
 
+    /** The noise bed at a time. The colour switches at its points (a colour cannot glide) and
+        is off before the first; the level glides between its points as a setting does. A part
+        the session never gives is own's: the listener's noise, or the command line's.
+    */
+    Noise noiseAt (double seconds, const Noise& own = {}) const;
+
     /** The session's end time, or the time of its last point when it has no end; 0 when every
         point is at 0 s.
     */
@@ -97,13 +118,28 @@ public:
     */
     void hold (Setting, double value);
 
+    /** The points of a part of the noise bed, in time order; empty when the session does not
+        give it. A colour point's value is its NoiseColour.
+    */
+    const std::vector<Point>& noisePointsOf (NoisePart) const;
+
+    /** Adds a point at the end of a part of the noise bed; as addPoint(). */
+    void addNoisePoint (NoisePart, const Point&);
+
+    /** Holds a part of the noise bed at one value for the whole session, as --noise and
+        --noise-db do; the session keeps its length as with hold().
+    */
+    void holdNoise (NoisePart, double value);
+
     void setEnd (double seconds) { endSeconds = seconds; }
 
 private:
     std::vector<Point>& trackOf (Setting);
     double valueAt (Setting, double seconds) const;
+    void keepLength();
 
     std::array<std::vector<Point>, 3> tracks;
+    std::array<std::vector<Point>, 2> noiseTracks;
     std::array<bool, 3> startsAtDefault {};
     std::optional<double> endSeconds;
 };
@@ -125,6 +161,8 @@ struct ParseResult
         beat N [Hz]     tone N [Hz]     level N [dB]
         a preset: focus (20 Hz), relaxation (10 Hz), meditation (6 Hz)
         a band: delta (2 Hz), theta (6 Hz), alpha (10 Hz), beta (20 Hz), gamma (40 Hz)
+        noise [C] [N [dB]]  the noise bed: a colour C (off, white, pink, brown), a level N
+                        (-90 to 0 dB) or both; the colour switches at its time, the level glides
         jump            step to this line's values at its time instead of gliding to them
     or the single word `end`, the session's length (nothing may follow it).
     Times are seconds (90, 12.5), m:ss (1:30) or h:mm:ss (1:05:00), never earlier than the line

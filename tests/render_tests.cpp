@@ -1,6 +1,6 @@
 // kestrova-render run as a process with the built module: glides, jumps, fades, levels, fixed
-// settings against the processor's own render, output formats, noise bed level, background
-// music, the plot, the error table and interruption.
+// settings against the processor's own render, output formats, the noise bed's level and a
+// session's noise, background music, the plot, the error table and interruption.
 
 #include "plot.h"
 #include "processor_fixture.h"
@@ -354,6 +354,61 @@ TEST (RenderMix, NoiseBedHasTheAskedLevel)
     }
 }
 
+/** How alike neighbouring samples are: near 1 for brown noise, far less for pink. */
+double neighbourCorrelation (const float* samples, int numSamples)
+{
+    double product = 0.0, power = 0.0;
+
+    for (int i = 1; i < numSamples; ++i)
+    {
+        product += (double) samples[i] * (double) samples[i - 1];
+        power += (double) samples[i] * (double) samples[i];
+    }
+
+    return product / power;
+}
+
+TEST (RenderMix, ASessionsNoiseChangesAtItsPointAndTheCommandLineHoldsOverIt)
+{
+    RenderFolder folder;
+    folder.writeText ("noise.kses", "0 level -60 noise pink -30 dB\n4 jump noise brown -45 dB\n8 end\n");
+
+    struct Case
+    {
+        juce::StringArray options;
+        double beforeDb, afterDb; // the RMS level over each half
+        bool colourChanges;
+    };
+
+    // The tone at -60 dB (-63 dB RMS) adds less than 0.1 dB to these levels.
+    for (const auto& c : std::vector<Case> { { {}, -30.0, -45.0, true },
+                                             { { "--noise-db", "-20" }, -20.0, -20.0, true },
+                                             { { "--noise", "pink" }, -30.0, -45.0, false } })
+    {
+        auto options = c.options;
+        options.addArray ({ "--session", "noise.kses", "--format", "wav32f" });
+        const auto decoded = renderAndDecode (folder, options, "noise.wav");
+        const auto rate = 48000;
+        ASSERT_EQ (decoded.audio.getNumSamples(), 8 * rate);
+
+        for (int channel = 0; channel < 2; ++channel)
+        {
+            // Three seconds of each half, away from the change.
+            const auto* before = decoded.audio.getReadPointer (channel, rate / 2);
+            const auto* after = decoded.audio.getReadPointer (channel, 4 * rate + rate / 2);
+            const auto label = c.options.joinIntoString (" ") + " channel " + juce::String (channel);
+            EXPECT_NEAR (rmsDb (before, 3 * rate), c.beforeDb, 0.5) << label;
+            EXPECT_NEAR (rmsDb (after, 3 * rate), c.afterDb, 0.5) << label;
+            EXPECT_LT (neighbourCorrelation (before, 3 * rate), 0.99) << label << ": pink before the change";
+            EXPECT_EQ (neighbourCorrelation (after, 3 * rate) > 0.99, c.colourChanges) << label << ": brown after the change";
+        }
+    }
+
+    // --noise off takes the session's noise away: the tone alone is left, at -63 dB RMS.
+    const auto silent = renderAndDecode (folder, { "--session", "noise.kses", "--noise", "off", "--format", "wav32f" }, "off.wav");
+    EXPECT_NEAR (rmsDb (silent.audio.getReadPointer (0), silent.audio.getNumSamples()), -63.0, 0.3);
+}
+
 TEST (RenderMix, BackgroundIsFoundAtTheAskedGainAfterResamplingAndLooping)
 {
     struct Case
@@ -452,6 +507,7 @@ TEST (RenderErrors, OneLineNamingTheProblemAnExitCodeAndNoFile)
     folder.writeText ("empty.kses", "");
     folder.writeText ("comments.kses", "# a session to come\n\n");
     folder.writeText ("hex.kses", "0 beat 20\n0x14 beat 10\n");
+    folder.writeText ("bad-noise.kses", "0 beat 20\n0:30 noise pink -95 dB\n");
     folder.file ("folder.kses").createDirectory();
     writeBackground (folder.file ("music.wav"), 44100.0, 2);
     ASSERT_TRUE (folder.file ("music.wav").createSymbolicLink (folder.file ("link.wav"), false));
@@ -482,7 +538,7 @@ TEST (RenderErrors, OneLineNamingTheProblemAnExitCodeAndNoFile)
         { { "--format", "flac16" }, "out.wav", "--format FLAC 16-bit writes .flac files, not .wav", 2 },
         { { "--format", "mp3" }, "out.wav", "--format mp3: must be wav16, wav24, wav32f, flac16, flac24 or ogg", 2 },
         { { "--sample-rate", "22050" }, "out.wav", "--sample-rate 22050: must be 44100, 48000 or 96000", 2 },
-        { { "--noise", "purple" }, "out.wav", "--noise purple: must be white, pink or brown", 2 },
+        { { "--noise", "purple" }, "out.wav", "--noise purple: must be off, white, pink or brown", 2 },
         { { "--noise-db", "3" }, "out.wav", "--noise-db 3: must be from -90 to 0 dB", 2 },
         { { "--seconds", "4", "--fade-in", "3", "--fade-out", "2" }, "out.wav", "are longer than the render (4 s)", 2 },
         { { "--plot", "plot.jpg" }, "out.wav", "the picture is a PNG file", 2 },
@@ -501,7 +557,8 @@ TEST (RenderErrors, OneLineNamingTheProblemAnExitCodeAndNoFile)
         { { "--seconds", "0x14" }, "out.wav", "--seconds 0x14: must be more than 0", 2 },
         { { "--seconds", "86401" }, "out.wav", "--seconds 86401: must be more than 0 and at most 86400 (24:00:00)", 2 },
         { { "--set", "levelDb=1e1" }, "out.wav", "levelDb=1e1 is not a number", 2 },
-        { { "--noise", "pi\x1bnk" }, "out.wav", "--noise pi\\x1Bnk: must be white, pink or brown", 2 },
+        { { "--noise", "pi\x1bnk" }, "out.wav", "--noise pi\\x1Bnk: must be off, white, pink or brown", 2 },
+        { { "--session", "bad-noise.kses" }, "out.wav", "bad-noise.kses:2: noise -95 is out of range: noise takes -90 to 0 dB", 2 },
         { { "--background", "music.wav" }, "music.wav", "output music.wav is the background file", 2 },
         { { "--background", "music.wav" }, "link.wav", "output link.wav is the background file", 2 },
         { { "--plugin", "music.wav" }, "music.wav", "output music.wav is the plug-in module", 2 },

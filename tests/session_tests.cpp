@@ -1,5 +1,5 @@
 // The session model: reading session files and their errors, times, and the value of every
-// setting at any time (glides, jumps, holds, defaults, fixed settings).
+// setting and of the noise bed at any time (glides, jumps, holds, defaults, fixed settings).
 
 #include "session.h"
 
@@ -193,6 +193,67 @@ TEST (SessionTimeline, PointsRememberTheirLines)
 }
 
 //==============================================================================
+TEST (SessionNoise, ColoursSwitchAtTheirPointsAndTheLevelGlides)
+{
+    using noise_and_fades::NoiseColour;
+    const session::Noise own { NoiseColour::pink, -33.0 };
+
+    struct Case
+    {
+        std::string text;
+        double seconds;
+        NoiseColour colour;
+        double levelDb;
+    };
+
+    const std::vector<Case> cases {
+        // No noise in the session: the listener's or the command line's plays.
+        { "0 beat 10\n", 5.0, NoiseColour::pink, -33.0 },
+        // A colour from 0 s; the level starts at its default and glides to its first point.
+        { "0 beat 10 noise white\n1:00 noise brown -50 dB\n", 30.0, NoiseColour::white, -45.0 },
+        { "0 beat 10 noise white\n1:00 noise brown -50 dB\n", 59.9, NoiseColour::white, -49.98333 },
+        { "0 beat 10 noise white\n1:00 noise brown -50 dB\n", 60.0, NoiseColour::brown, -50.0 },
+        { "0 beat 10 noise white\n1:00 noise brown -50 dB\n", 600.0, NoiseColour::brown, -50.0 },
+        // A level alone keeps the listener's colour; the level alone glides, and jump steps.
+        { "0 noise -30dB\n10 noise -50\n", 5.0, NoiseColour::pink, -40.0 },
+        { "0 noise -30\n10 jump noise -50\n", 9.9, NoiseColour::pink, -30.0 },
+        { "0 noise -30\n10 jump noise -50\n", 10.0, NoiseColour::pink, -50.0 },
+        // No noise before the first colour, and off turns it off; words are not case-sensitive.
+        { "0 beat 10\n30 NOISE Brown -20 DB\n1:00 noise off\n", 29.0, NoiseColour::none, -20.666667 },
+        { "0 beat 10\n30 NOISE Brown -20 DB\n1:00 noise off\n", 30.0, NoiseColour::brown, -20.0 },
+        { "0 beat 10\n30 NOISE Brown -20 DB\n1:00 noise off\n", 60.0, NoiseColour::none, -20.0 },
+        // The range's edges.
+        { "0 noise white -90\n1 noise 0 dB\n", 0.0, NoiseColour::white, -90.0 },
+        { "0 noise white -90\n1 noise 0 dB\n", 1.0, NoiseColour::white, 0.0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto noise = parsed (c.text).noiseAt (c.seconds, own);
+        EXPECT_EQ (noise.colour, c.colour) << c.text << " at " << c.seconds;
+        EXPECT_NEAR (noise.levelDb, c.levelDb, 1.0e-4) << c.text << " at " << c.seconds;
+    }
+
+    EXPECT_DOUBLE_EQ (parsed ("0 beat 10\n30 noise pink\n1:00 noise off\n").lengthSeconds(), 60.0) << "noise points count in the length";
+}
+
+TEST (SessionNoise, HoldingAPartOfTheNoiseKeepsTheOtherAndTheLength)
+{
+    using noise_and_fades::NoiseColour;
+    auto s = parsed ("0 beat 10 noise white -30\n1:00 noise brown -50\n");
+    s.holdNoise (session::NoisePart::level, -20.0);
+
+    EXPECT_DOUBLE_EQ (s.lengthSeconds(), 60.0);
+    EXPECT_EQ (s.noiseAt (30.0).colour, NoiseColour::white);
+    EXPECT_EQ (s.noiseAt (60.0).colour, NoiseColour::brown);
+    EXPECT_DOUBLE_EQ (s.noiseAt (30.0).levelDb, -20.0);
+
+    s.holdNoise (session::NoisePart::colour, (double) NoiseColour::none);
+    EXPECT_EQ (s.noiseAt (60.0).colour, NoiseColour::none);
+    EXPECT_EQ (s.noisePointsOf (session::NoisePart::colour).size(), 1u);
+}
+
+//==============================================================================
 TEST (SessionErrors, NameTheFileTheLineAndTheProblem)
 {
     const std::vector<std::pair<std::string, std::string>> cases {
@@ -209,7 +270,16 @@ TEST (SessionErrors, NameTheFileTheLineAndTheProblem)
         { "0 level -10Hz\n", "s.kses:1: level needs a number, not \"-10Hz\"" },
         { "0 beat 20 theta\n", "s.kses:1: theta sets the beat a second time on this line" },
         { "0 jump jump beat 3\n", "s.kses:1: jump given twice" },
-        { "0:30\n", "s.kses:1: a time needs a setting, a preset, a band or end after it" },
+        { "0:30\n", "s.kses:1: a time needs a setting, a preset, a band, noise or end after it" },
+        { "0 noise\n", "s.kses:1: noise needs a colour (off, white, pink or brown) or a level in dB" },
+        { "0 beat 10 noise blue\n", "s.kses:1: noise needs a colour (off, white, pink or brown) or a level in dB, not \"blue\"" },
+        { "0 noise beat 10\n", "s.kses:1: noise needs a colour (off, white, pink or brown) or a level in dB, not \"beat\"" },
+        { "0 noise -1e1\n", "s.kses:1: noise needs a colour (off, white, pink or brown) or a level in dB, not \"-1e1\"" },
+        { "0 beat 10\n1:00 noise pink -95 dB\n", "s.kses:2: noise -95 is out of range: noise takes -90 to 0 dB" },
+        { "0 noise 0.5dB\n", "s.kses:1: noise 0.5 is out of range: noise takes -90 to 0 dB" },
+        { "0 noise pink -40 Hz\n", "s.kses:1: unknown word \"Hz\"" },
+        { "0 noise pink purple\n", "s.kses:1: unknown word \"purple\"" },
+        { "0 noise pink noise -30\n", "s.kses:1: noise given a second time on this line" },
         { "1:00 end beat 3\n", "s.kses:1: end stands alone on its line" },
         { "1:00 end\n2:00 beat 3\n", "s.kses:2: nothing may follow the end (line 1)" },
         { "1:00 beat 3\n0:30 end\n", "s.kses:2: time 0:30 is earlier than the line before (1:00)" },

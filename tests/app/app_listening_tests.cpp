@@ -9,10 +9,10 @@
 namespace
 {
 constexpr double launchSeconds = 30.0;
-const juce::String recorderName ("kestrova-recorder");
 const juce::Point<int> windowPosition { 700, 300 };
 // The key tests run alone (they need the focus), in a place no other test's window takes.
 const juce::Point<int> keysWindowPosition { 60, 200 };
+const auto levelGain = juce::Decibels::decibelsToGain (-24.0f);
 
 /** Runs xdotool (synthetic X input, as a user's keys and clicks) and returns its output. */
 juce::String xdotool (const juce::StringArray& arguments)
@@ -32,6 +32,33 @@ double beatOf (const JackRecorder& recorder, juce::int64 start, double seconds)
 {
     const auto heard = measure (recorder, start, framesIn (seconds));
     return heard.rightHz - heard.leftHz;
+}
+
+/** Waits until the last second recorded has a beat within 0.01 Hz of the one expected: a change
+    made in the window reaches the audio at a time the test cannot see, later on a busy machine.
+    Returns the beat heard last.
+*/
+double waitForBeat (const JackRecorder& recorder, double expectedHz, double timeoutSeconds)
+{
+    double heard = 0.0;
+    pollUntil (timeoutSeconds, [&]
+               {
+                   const auto now = recorder.framesRecorded();
+                   heard = now > framesIn (1.0) ? beatOf (recorder, now - framesIn (1.0), 1.0) : 0.0;
+                   return std::abs (heard - expectedHz) <= 0.01; });
+    return heard;
+}
+
+/** The RMS level in dB of one input over a stretch. */
+double rmsDb (const JackRecorder& recorder, int input, juce::int64 startFrame, juce::int64 numFrames)
+{
+    const auto* samples = recorder.samples (input) + startFrame;
+    auto sumOfSquares = 0.0;
+
+    for (juce::int64 i = 0; i < numFrames; ++i)
+        sumOfSquares += (double) samples[i] * (double) samples[i];
+
+    return juce::Decibels::gainToDecibels (std::sqrt (sumOfSquares / (double) numFrames), -200.0);
 }
 
 /** The first frame from a frame on that starts a run of exact silence of a given length. */
@@ -56,50 +83,23 @@ std::optional<juce::int64> waitForSilence (const JackRecorder& recorder, juce::i
     return found;
 }
 
-class AppListening : public testing::Test
+class AppListening : public AppOnJack
 {
 protected:
     explicit AppListening (juce::Point<int> windowPlace = windowPosition)
-        : windowAt (windowPlace)
+        : AppOnJack (90.0), windowAt (windowPlace)
     {
     }
 
     void SetUp() override
     {
-        if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
-            GTEST_SKIP() << "no X display: DISPLAY is not set (scripts/test.sh starts Xvfb)";
+        AppOnJack::SetUp();
 
-        server = std::make_unique<JackServer>();
-        ASSERT_TRUE (server->isRunning()) << "jackd did not start (server " << server->getName() << ")";
-        recorder = std::make_unique<JackRecorder> (recorderName, 90.0);
-        ASSERT_TRUE (recorder->isOpen());
-        home.writeSettings (recorderName, windowAt);
-    }
-
-    void TearDown() override
-    {
-        recorder = nullptr;
-        server = nullptr;
-    }
-
-    juce::File writeSession (const juce::String& name, const juce::String& text) const
-    {
-        const auto file = home.getFolder().getChildFile (name);
-        file.replaceWithText (text);
-        return file;
-    }
-
-    void quit (ChildProcess& app)
-    {
-        EXPECT_EQ (app.terminate (20.0), std::optional<int> (0)) << app.standardError();
-        EXPECT_TRUE (pollUntil (20.0, [this]
-                                { return ! server->hasPort ("Kestrova:out_1"); }));
+        if (! IsSkipped() && ! HasFatalFailure())
+            home.writeSettings (recorderName, windowAt);
     }
 
     const juce::Point<int> windowAt;
-    std::unique_ptr<JackServer> server;
-    std::unique_ptr<JackRecorder> recorder;
-    TemporaryHome home;
 };
 
 class AppKeys : public AppListening
@@ -143,26 +143,32 @@ TEST_F (AppKeys, PlayPauseAndResumeAfterABoxWasUsedAndOpenAndCloseTheFileDialog)
 
         // After a click in the window, Tab, space and Enter would reach the plug-in's boxes and
         // text boxes (as in a DAW) and set a slider to its lowest value. Here each space plays
-        // or pauses and no setting changes: three of them leave it playing 200 and 220 Hz.
+        // or pauses and no setting changes: play, pause and play leave it playing 200 and 220 Hz.
+        // Each press is heard before the next: on a busy machine the app takes the keys later,
+        // and the tone is measured only once all three have reached the audio.
         const auto sessionStrip = windowAt + juce::Point<int> (300, 448);
         xdotool ({ "mousemove", "--sync", juce::String (sessionStrip.x), juce::String (sessionStrip.y), "click", "1" });
 
-        for (int i = 0; i < 3; ++i)
-            xdotool ({ "key", "Tab", "space", "Return" });
-
+        xdotool ({ "key", "Tab", "space", "Return" });
         const auto onset = waitForSound (*recorder, 10.0);
         ASSERT_TRUE (onset.has_value()) << "space did not play: " << app->standardError();
-        juce::Thread::sleep (500);
-        const auto settled = recorder->framesRecorded();
-        ASSERT_TRUE (recorder->waitForFrames (settled + framesIn (1.0), 20.0));
-        const auto heard = measure (*recorder, settled, framesIn (1.0));
-        EXPECT_NEAR (heard.leftHz, 200.0, 0.01) << recorder->xrunCount() << " xruns, near: " << recorder->hadXrunNear (settled, settled + framesIn (1.0));
+        xdotool ({ "key", "Tab", "space", "Return" });
+        const auto paused = waitForSilence (*recorder, *onset, 0.3, 10.0);
+        ASSERT_TRUE (paused.has_value()) << "the second space did not pause";
+        xdotool ({ "key", "Tab", "space", "Return" });
+        const auto resumed = waitForSound (*recorder, 10.0, *paused);
+        ASSERT_TRUE (resumed.has_value()) << "the third space did not play";
+
+        const auto clean = waitForIntactStretch (*recorder, *resumed + framesIn (0.2), framesIn (1.0), levelGain, 20.0);
+        ASSERT_TRUE (clean.has_value()) << recorder->xrunCount() << " xruns";
+        const auto heard = measure (*recorder, *clean, framesIn (1.0));
+        EXPECT_NEAR (heard.leftHz, 200.0, 0.01) << recorder->xrunCount() << " xruns";
         EXPECT_NEAR (heard.rightHz, 220.0, 0.01);
 
         pickNextEntry (windowAt + juce::Point<int> (320, 81));
         const auto pickedAt = recorder->framesRecorded();
-        ASSERT_TRUE (recorder->waitForFrames (pickedAt + framesIn (1.0), 20.0));
-        EXPECT_NEAR (beatOf (*recorder, pickedAt + framesIn (0.1), 0.8), 10.0, 0.05) << "the Preset box picked Relaxation; xruns near: " << recorder->hadXrunNear (pickedAt, pickedAt + framesIn (0.9));
+        const auto picked = waitForBeat (*recorder, 10.0, 5.0);
+        EXPECT_NEAR (picked, 10.0, 0.01) << "the Preset box picked Relaxation; " << recorder->xrunCount() << " xruns";
         xdotool ({ "key", "space" });
         EXPECT_TRUE (waitForSilence (*recorder, pickedAt, 1.0, 10.0).has_value()) << "space after the Preset box did not pause";
 
@@ -203,11 +209,19 @@ TEST_F (AppKeys, PlayPauseAndResumeAfterABoxWasUsedAndOpenAndCloseTheFileDialog)
     ASSERT_TRUE (resumed.has_value()) << "space did not resume";
     ASSERT_TRUE (recorder->waitForFrames (*resumed + framesIn (0.7), 20.0));
 
-    // The fade-out's last block is played too: the transport stands at most one block later.
-    const auto playedSeconds = static_cast<double> (*paused - *onset) / JackServer::sampleRate;
-    const auto heardBeat = beatOf (*recorder, *resumed + framesIn (0.1), 0.5);
-    const auto expectedBeat = 20.0 - 0.8 * (playedSeconds + 0.35);
-    EXPECT_NEAR (heardBeat, expectedBeat, 0.08) << "paused after " << playedSeconds << " s; xruns near: " << recorder->hadXrunNear (*onset, *resumed + framesIn (0.6));
+    // The beat just before the pause and just after the resume, each over a stretch without a
+    // missed cycle: a cycle the app misses is a gap in the recording that shifts the tones'
+    // phases and throws a measured beat off by tenths of a hertz. The transport stands where
+    // the fade-out ended (its last block is played too, so at most one block later), and the
+    // glide moves the beat by 0.8 Hz per second of the transport between the stretches.
+    const auto window = framesIn (0.5);
+    const auto before = findIntactStretchBefore (*recorder, *paused - framesIn (0.6), *onset + framesIn (0.2), window, levelGain);
+    const auto after = waitForIntactStretch (*recorder, *resumed + framesIn (0.1), window, levelGain, 20.0);
+    ASSERT_TRUE (before.has_value() && after.has_value()) << "no stretch of half a second without a missed cycle; " << recorder->xrunCount() << " xruns";
+
+    const auto transportSeconds = static_cast<double> ((*paused - (*before + window / 2)) + (*after + window / 2 - *resumed)) / JackServer::sampleRate;
+    const auto beatBefore = beatOf (*recorder, *before, 0.5);
+    EXPECT_NEAR (beatOf (*recorder, *after, 0.5), beatBefore - 0.8 * transportSeconds, 0.08) << recorder->xrunCount() << " xruns";
 
     // The Sessions menu's last entry goes back to the window's own settings: the Relaxation
     // preset picked in the first launch, remembered.
@@ -216,15 +230,8 @@ TEST_F (AppKeys, PlayPauseAndResumeAfterABoxWasUsedAndOpenAndCloseTheFileDialog)
     juce::Thread::sleep (500);
     xdotool ({ "key", "Up", "Return" });
 
-    // The pick reaches the audio at a time the test cannot see, later on a busy machine: the
-    // beat must settle on the window's own within a few seconds and hold it for a whole second.
-    double heardBack = 0.0;
-    const auto settled = pollUntil (5.0, [&]
-                                    {
-                                        const auto now = recorder->framesRecorded();
-                                        heardBack = now > framesIn (1.0) ? beatOf (*recorder, now - framesIn (1.0), 1.0) : 0.0;
-                                        return std::abs (heardBack - 10.0) <= 0.01; });
-    EXPECT_TRUE (settled) << "back to the window's settings: heard a beat of " << heardBack << " Hz";
+    const auto heardBack = waitForBeat (*recorder, 10.0, 5.0);
+    EXPECT_NEAR (heardBack, 10.0, 0.01) << "back to the window's settings";
     quit (*app);
 }
 
@@ -253,27 +260,52 @@ TEST_F (AppListening, TheNoiseBedPlaysAtItsAskedLevelAndIsRemembered)
     ASSERT_TRUE (recorder->waitForFrames (*onset + framesIn (2.5), 30.0));
 
     for (int input = 0; input < 2; ++input)
-    {
-        const auto* samples = recorder->samples (input) + *onset + framesIn (0.3);
-        const auto numFrames = framesIn (2.0);
-        auto sumOfSquares = 0.0;
-
-        for (juce::int64 i = 0; i < numFrames; ++i)
-            sumOfSquares += (double) samples[i] * (double) samples[i];
-
-        EXPECT_NEAR (juce::Decibels::gainToDecibels (std::sqrt (sumOfSquares / (double) numFrames)), -30.0, 0.3) << "input " << input;
-    }
+        EXPECT_NEAR (rmsDb (*recorder, input, *onset + framesIn (0.3), framesIn (2.0)), -30.0, 0.3) << "input " << input;
 
     quit (*app);
     const auto saved = home.settingsFile().loadFileAsString();
     EXPECT_TRUE (saved.contains ("name=\"noiseColour\" val=\"pink\"")) << saved;
 }
 
+TEST_F (AppListening, ABuiltInSessionsNoiseBedPlaysAtItsLevelAndNoiseDbHoldsOverIt)
+{
+    struct Case
+    {
+        juce::StringArray extraArguments;
+        double noiseDb;
+    };
+
+    // meditation.kses lays pink noise at -48 dB under its beat; the beat at -60 dB (-63 dB RMS)
+    // is added to it.
+    for (const auto& c : { Case { {}, -48.0 }, Case { { "--noise-db", "-30" }, -30.0 } })
+    {
+        auto arguments = c.extraArguments;
+        arguments.addArray ({ "--session", "meditation", "--set", "levelDb=-60", "--play" });
+        const auto app = home.launchApp (arguments);
+        const auto onset = waitForSound (*recorder, launchSeconds, recorder->framesRecorded());
+        ASSERT_TRUE (onset.has_value()) << app->standardError();
+        ASSERT_TRUE (recorder->waitForFrames (*onset + framesIn (2.5), 30.0));
+
+        const auto expectedDb = juce::Decibels::gainToDecibels (std::sqrt (std::pow (10.0, c.noiseDb / 10.0) + std::pow (10.0, -6.3)));
+
+        for (int input = 0; input < 2; ++input)
+            EXPECT_NEAR (rmsDb (*recorder, input, *onset + framesIn (0.3), framesIn (2.0)), expectedDb, 0.3) << arguments.joinIntoString (" ") << ", input " << input;
+
+        quit (*app);
+    }
+
+    // The session's noise is not the listener's: the listener's colour (none) and --noise-db
+    // are kept.
+    const auto saved = home.settingsFile().loadFileAsString();
+    EXPECT_TRUE (saved.contains ("name=\"noiseColour\" val=\"off\"")) << saved;
+    EXPECT_TRUE (saved.contains ("name=\"noiseDb\" val=\"-30")) << saved;
+}
+
 TEST_F (AppListening, ASessionPlayedToItsEndLeavesTheListenersOwnSettings)
 {
     // --set is the listener's own (remembered) and holds through the session; the session's own
-    // values and --stop-after are not saved.
-    const auto session = writeSession ("short.kses", "0 beat 7 tone 300 level -30\n2 beat 5\n3 end\n");
+    // values, its noise bed and --stop-after are not saved.
+    const auto session = writeSession ("short.kses", "0 beat 7 tone 300 level -30\n2 beat 5 noise brown -50 dB\n3 end\n");
 
     {
         const auto app = home.launchApp ({ "--set", "baseFreq=250", "--session", session.getFullPathName(), "--play", "--stop-after", "60" });
@@ -290,6 +322,7 @@ TEST_F (AppListening, ASessionPlayedToItsEndLeavesTheListenersOwnSettings)
 
     const auto saved = home.settingsFile().loadFileAsString();
     EXPECT_FALSE (saved.contains ("sleepTimerSeconds")) << saved;
+    EXPECT_FALSE (saved.contains ("noise")) << saved;
 
     const auto app = home.launchApp ({ "--play" });
     const auto onset = waitForSound (*recorder, launchSeconds, recorder->framesRecorded());

@@ -15,7 +15,6 @@
 
 namespace
 {
-const juce::String recorderName ("kestrova-recorder");
 
 // A glide, a hold and a jump at whole seconds, so that every measured second lies on one piece.
 constexpr const char* sessionText = "# glide from focus to alpha, hold, then jump to theta\n"

@@ -43,6 +43,39 @@ std::unique_ptr<ChildProcess> TemporaryHome::launchApp (const juce::StringArray&
     return std::make_unique<ChildProcess> (juce::File (KESTROVA_APP_PATH), arguments, environment);
 }
 
+//==============================================================================
+void AppOnJack::SetUp()
+{
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+        GTEST_SKIP() << "no X display: DISPLAY is not set (scripts/test.sh starts Xvfb)";
+
+    server = std::make_unique<JackServer>();
+    ASSERT_TRUE (server->isRunning()) << "jackd did not start (server " << server->getName() << ")";
+    recorder = std::make_unique<JackRecorder> (recorderName, recordSeconds);
+    ASSERT_TRUE (recorder->isOpen());
+}
+
+void AppOnJack::TearDown()
+{
+    recorder = nullptr;
+    server = nullptr;
+}
+
+void AppOnJack::quit (ChildProcess& app)
+{
+    constexpr double quitSeconds = 20.0;
+    EXPECT_EQ (app.terminate (quitSeconds), std::optional<int> (0)) << app.standardError();
+    EXPECT_TRUE (pollUntil (quitSeconds, [this]
+                            { return ! server->hasPort ("Kestrova:out_1"); }));
+}
+
+juce::File AppOnJack::writeSession (const juce::String& name, const juce::String& text) const
+{
+    const auto file = home.getFolder().getChildFile (name);
+    file.replaceWithText (text);
+    return file;
+}
+
 bool hasColour (const juce::Image& image, int x, int y, juce::Colour expected)
 {
     const auto pixel = image.getPixelAt (x, y);
@@ -121,6 +154,15 @@ bool isDamaged (const JackRecorder& recorder, juce::int64 startFrame, juce::int6
     }
 
     return false;
+}
+
+std::optional<juce::int64> findIntactStretchBefore (const JackRecorder& recorder, juce::int64 latestStart, juce::int64 earliestStart, juce::int64 numFrames, float level)
+{
+    for (auto candidate = latestStart; candidate >= earliestStart; candidate -= JackServer::blockSize)
+        if (! isDamaged (recorder, candidate, numFrames, level))
+            return candidate;
+
+    return std::nullopt;
 }
 
 std::optional<juce::int64> waitForIntactStretch (const JackRecorder& recorder, juce::int64 start, juce::int64 numFrames, float level, double timeoutSeconds)

@@ -3,8 +3,12 @@
 #include "child_process.h"
 #include "jack_fixture.h"
 
+#include <gtest/gtest.h>
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_graphics/juce_graphics.h>
+
+/** The JACK client that records what the app plays, and the output the tests' settings name. */
+inline const juce::String recorderName ("kestrova-recorder");
 
 /** A home folder of its own for one run of the app, so that no test reads or writes the user's
     settings, and the app's settings file in it.
@@ -28,6 +32,32 @@ public:
 
 private:
     juce::File folder;
+};
+
+/** A test of the app end to end: a JACK server of its own (dummy driver), a client on it that
+    records, and a home folder of its own. Skipped without an X display.
+*/
+class AppOnJack : public testing::Test
+{
+protected:
+    explicit AppOnJack (double recorderSeconds) : recordSeconds (recorderSeconds) {}
+
+    void SetUp() override;
+    void TearDown() override;
+
+    /** Asks the app to quit and expects it to exit cleanly, then waits until JACK has let go of
+        its ports, so that the next launch gets the client name "Kestrova" again rather than a
+        numbered one.
+    */
+    void quit (ChildProcess& app);
+
+    /** A session file in the home folder. */
+    juce::File writeSession (const juce::String& name, const juce::String& text) const;
+
+    const double recordSeconds;
+    std::unique_ptr<JackServer> server;
+    std::unique_ptr<JackRecorder> recorder;
+    TemporaryHome home;
 };
 
 /** Whether a pixel has a colour, give or take the rounding of the X server's colour depth. */
@@ -60,3 +90,8 @@ bool isDamaged (const JackRecorder& recorder, juce::int64 startFrame, juce::int6
     recorded.
 */
 std::optional<juce::int64> waitForIntactStretch (const JackRecorder& recorder, juce::int64 start, juce::int64 numFrames, float level, double timeoutSeconds);
+
+/** The last frame, from latestStart back to earliestStart, that starts a stretch of numFrames
+    that is not damaged (all recorded already), or empty.
+*/
+std::optional<juce::int64> findIntactStretchBefore (const JackRecorder& recorder, juce::int64 latestStart, juce::int64 earliestStart, juce::int64 numFrames, float level);

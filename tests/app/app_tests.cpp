@@ -15,29 +15,13 @@ namespace
 {
 constexpr double launchSeconds = 30.0;
 constexpr double quitSeconds = 20.0;
-const juce::String recorderName ("kestrova-recorder");
 const juce::Point<int> testWindowPosition { 700, 300 };
 const auto levelGain = juce::Decibels::decibelsToGain (-24.0f);
 
-class App : public testing::Test
+class App : public AppOnJack
 {
 protected:
-    void SetUp() override
-    {
-        if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
-            GTEST_SKIP() << "no X display: DISPLAY is not set (scripts/test.sh starts Xvfb)";
-
-        server = std::make_unique<JackServer>();
-        ASSERT_TRUE (server->isRunning()) << "jackd did not start (server " << server->getName() << ")";
-        recorder = std::make_unique<JackRecorder> (recorderName, 60.0);
-        ASSERT_TRUE (recorder->isOpen());
-    }
-
-    void TearDown() override
-    {
-        recorder = nullptr;
-        server = nullptr;
-    }
+    App() : AppOnJack (60.0) {}
 
     /** Waits until the app's outputs feed the recorder (connecting them if the app plays to
         another output), then returns the first frame recorded after that.
@@ -51,16 +35,6 @@ protected:
         return recorder->framesRecorded() + framesIn (0.1);
     }
 
-    /** Also waits until JACK has let go of the app's ports, so that the next launch gets the
-        client name "Kestrova" again rather than a numbered one.
-    */
-    void expectQuitsCleanly (ChildProcess& app)
-    {
-        EXPECT_EQ (app.terminate (quitSeconds), std::optional<int> (0)) << app.standardError();
-        EXPECT_TRUE (pollUntil (quitSeconds, [this]
-                                { return ! server->hasPort ("Kestrova:out_1"); }));
-    }
-
     static void expectDefaultBeat (const Measurement& heard)
     {
         EXPECT_NEAR (heard.leftHz, 200.0, 0.01);
@@ -68,10 +42,6 @@ protected:
         EXPECT_NEAR (heard.leftPeakDb, -24.0, 0.1);
         EXPECT_NEAR (heard.rightPeakDb, -24.0, 0.1);
     }
-
-    std::unique_ptr<JackServer> server;
-    std::unique_ptr<JackRecorder> recorder;
-    TemporaryHome home;
 };
 
 TEST_F (App, PlaysTheBeatAtLaunchAndFadesToSilenceWhenTheSleepTimerEnds)
@@ -95,7 +65,7 @@ TEST_F (App, PlaysTheBeatAtLaunchAndFadesToSilenceWhenTheSleepTimerEnds)
     EXPECT_LT (lastPeak / fullPeak, 0.06);
     EXPECT_EQ (peakOf (*recorder, *onset + framesIn (6.05), framesIn (1.9)), 0.0f) << "still sounding after the sleep timer";
 
-    expectQuitsCleanly (*app);
+    quit (*app);
 }
 
 TEST_F (App, StartsStoppedAndRemembersChangedSettingsAtTheNextLaunch)
@@ -107,7 +77,7 @@ TEST_F (App, StartsStoppedAndRemembersChangedSettingsAtTheNextLaunch)
         const auto start = waitUntilRecorded (*app);
         ASSERT_TRUE (recorder->waitForFrames (start + framesIn (1.0), 30.0));
         EXPECT_EQ (peakOf (*recorder, start, framesIn (1.0)), 0.0f) << "sounds before Play";
-        expectQuitsCleanly (*app);
+        quit (*app);
     }
 
     const auto app = home.launchApp ({ "--play" });
@@ -121,7 +91,7 @@ TEST_F (App, StartsStoppedAndRemembersChangedSettingsAtTheNextLaunch)
     EXPECT_NEAR (heard.rightHz, 206.0, 0.01);
     EXPECT_NEAR (heard.leftPeakDb, -30.0, 0.1);
     EXPECT_NEAR (heard.rightPeakDb, -30.0, 0.1);
-    expectQuitsCleanly (*app);
+    quit (*app);
 
     const auto settings = home.settingsFile().loadFileAsString();
     EXPECT_TRUE (settings.contains ("\"700 300 ")) << "the window's place: " << settings;
@@ -181,7 +151,7 @@ TEST_F (AppScreen, SaysWhenTheJackServerStopsAndPlaysAgainWhenItIsBack)
     ASSERT_TRUE (onset.has_value()) << "the transport did not play on: " << app->standardError();
     EXPECT_TRUE (waitForStatusLine (false));
     EXPECT_TRUE (app->standardError().fromLastOccurrenceOf ("Reconnecting...", false, false).contains ("kestrova-app: Output: ")) << app->standardError();
-    expectQuitsCleanly (*app);
+    quit (*app);
 }
 
 /** Clicks at a point of the screen as a user would, through the X server's test extension. */
@@ -278,7 +248,7 @@ TEST_F (AppScreen, PlayAfterStopAndTheHeadphoneCheckStartWithoutAClick)
         }
     }
 
-    expectQuitsCleanly (*app);
+    quit (*app);
 }
 
 TEST_F (AppScreen, WithoutAnOutputSaysSoInTheWindowAndOnStderrAndDoesNotShowPlaying)
@@ -408,7 +378,7 @@ TEST_F (App, DamagedSettingsFilesAreIgnoredAndTheDefaultsPlay)
         const auto clean = waitForIntactStretch (*recorder, *onset + framesIn (0.1), framesIn (1.0), levelGain, 30.0);
         ASSERT_TRUE (clean.has_value());
         expectDefaultBeat (measure (*recorder, *clean, framesIn (1.0)));
-        expectQuitsCleanly (*app);
+        quit (*app);
 
         EXPECT_TRUE (juce::parseXML (home.settingsFile()) != nullptr) << "the next save replaces the damaged file";
     }
@@ -425,9 +395,10 @@ struct CommandLineCase
 TEST (AppCommandLine, HelpAndErrorsExitWithTheirCodesAndOneLine)
 {
     // As for kestrova-render: 1 for a session file that cannot be read, 2 for a mistake in it.
-    const juce::TemporaryFile mistaken (".kses"), empty (".kses");
+    const juce::TemporaryFile mistaken (".kses"), empty (".kses"), loudNoise (".kses");
     mistaken.getFile().replaceWithText ("0 beat 20\n1:00 beat 99\n");
     empty.getFile().replaceWithText ("# nothing yet\n");
+    loudNoise.getFile().replaceWithText ("0 beat 20 noise pink\n1:00 noise 3 dB\n");
 
     const CommandLineCase cases[] = {
         { { "--help" }, 0, "--stop-after S" },
@@ -442,6 +413,10 @@ TEST (AppCommandLine, HelpAndErrorsExitWithTheirCodesAndOneLine)
         { { "--session", "/tmp" }, 1, "/tmp: cannot read the file" },
         { { "--session", mistaken.getFile().getFullPathName() }, 2, ".kses:2: beat 99 is out of range" },
         { { "--session", empty.getFile().getFullPathName() }, 2, ".kses: the session has no point in time" },
+        { { "--session", loudNoise.getFile().getFullPathName() }, 2, ".kses:2: noise 3 is out of range: noise takes -90 to 0 dB" },
+        { { "--noise", "blue" }, 2, "--noise takes off, white, pink, brown, not 'blue'" },
+        { { "--noise-db", "-95" }, 2, "--noise-db takes -90 to 0 dB, not '-95'" },
+        { { "--noise-db", "-1e1" }, 2, "--noise-db takes -90 to 0 dB, not '-1e1'" },
     };
 
     for (const auto& testCase : cases)

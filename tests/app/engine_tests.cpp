@@ -462,7 +462,7 @@ TEST (PlayerEngine, TheEndOfASessionStopsTheTransport)
 TEST (AppRealtime, TheAudioThreadNeitherAllocatesNorLocksInTheAppsOwnPart)
 {
     EngineDriver driver;
-    const auto session = parsedSession ("0 beat 20\n0:30 beat 4 jump\n1:00 theta level -40\n2:00 end\n");
+    const auto session = parsedSession ("0 beat 20 noise pink -40\n0.15 noise brown -30 dB\n0:30 beat 4 jump\n1:00 theta level -40 noise off\n2:00 end\n");
     auto sessionDriver = driverFor (driver.processor);
     driver.engine.setSleepTimer (90.0);
     driver.engine.setNoise (noise_and_fades::NoiseColour::pink, -40.0);
@@ -486,9 +486,11 @@ TEST (AppRealtime, TheAudioThreadNeitherAllocatesNorLocksInTheAppsOwnPart)
 
     // The whole callback: JUCE's processor player takes its own lock and the processor's
     // callback lock (uncontended while the window leaves the processor alone), but nothing on
-    // it allocates.
+    // it allocates, also while the session's noise changes colour (at 0.15 s).
     driver.engine.beforeEachPlayingBlock = [&] (double seconds)
     { sessionDriver->applyAt (session, seconds); };
+    driver.engine.noiseAt = [&] (double seconds, const session::Noise& own)
+    { return session.noiseAt (seconds, own); };
     driver.run (0.1);
 
     for (int block = 0; block < 20; ++block)
