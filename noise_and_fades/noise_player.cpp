@@ -55,6 +55,15 @@ void NoisePlayer::addTo (float* const* channels, int numSamples, NoiseColour new
         const auto frames = juce::jmin (chunkFrames, numSamples - start);
         const auto crossfading = crossfadeDone < crossfadeLength;
         render (colour, incoming, frames);
+
+        if (! crossfading && ! gain.isSmoothing())
+        {
+            for (int channel = 0; channel < 2; ++channel)
+                juce::FloatVectorOperations::addWithMultiply (channels[channel] + start, incoming.getReadPointer (channel), gain.getTargetValue(), frames);
+
+            continue;
+        }
+
         render (crossfading ? previousColour : NoiseColour::none, outgoing, frames);
 
         for (int i = 0; i < frames; ++i)
