@@ -21,7 +21,7 @@ fi
 build=${1:-build/windows}
 shift || true
 toolchain="$PWD/cmake/MingwToolchain.cmake"
-codec_packages=(libjpeg-turbo libpng1.6 libogg libvorbis flac libebur128)
+codec_packages=(libjpeg-turbo libpng1.6 libogg libvorbis flac)
 codec_recipe=1 # raise when build_codec changes, so that cached codecs are built again
 
 install_toolchain() {
@@ -81,7 +81,6 @@ build_codec() {
             cmake_codec "$source" "${ogg[@]}" -DBUILD_CXXLIBS=OFF -DBUILD_PROGRAMS=OFF -DBUILD_EXAMPLES=OFF \
                 -DBUILD_TESTING=OFF -DBUILD_DOCS=OFF -DINSTALL_MANPAGES=OFF -DWITH_STACK_PROTECTOR=OFF \
                 -DWITH_FORTIFY_SOURCE=OFF ;;
-        libebur128) cmake_codec "$source" ;;
     esac
 }
 
