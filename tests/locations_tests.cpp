@@ -4,6 +4,7 @@
 
 #include "locations.h"
 #include "module_path.h"
+#include "temporary_folder.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -13,7 +14,6 @@ namespace
 /** A scratch home and install prefix, with a program placed in <prefix>/bin. */
 struct Tree
 {
-    Tree() { root.createDirectory(); }
     ~Tree() { root.deleteRecursively(); }
 
     juce::File file (const juce::String& path) const { return root.getChildFile (path); }
@@ -28,7 +28,7 @@ struct Tree
 
     locations::Context context() const { return { file ("home"), file ("home/.local/share"), file ("usr/bin/kestrova-render") }; }
 
-    const juce::File root = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("kestrova-locations-test", "");
+    const juce::File root = makeTemporaryFolder ("kestrova-locations-test");
 };
 } // namespace
 

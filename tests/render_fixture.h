@@ -1,6 +1,7 @@
 #pragma once
 
 #include "module_path.h"
+#include "temporary_folder.h"
 #include "tone_analysis.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -19,7 +20,6 @@ struct RendererRun
 class RenderFolder
 {
 public:
-    RenderFolder() { folder.createDirectory(); }
     ~RenderFolder() { folder.deleteRecursively(); }
 
     juce::File file (const juce::String& name) const { return folder.getChildFile (name); }
@@ -75,7 +75,7 @@ public:
 
     static juce::String quoted (const juce::String& text) { return "'" + text.replace ("'", "'\\''") + "'"; }
 
-    const juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("kestrova-render-test", "");
+    const juce::File folder = makeTemporaryFolder ("kestrova-render-test");
 };
 
 /** A decoded audio file. */

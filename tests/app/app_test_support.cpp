@@ -1,11 +1,10 @@
 #include "app_test_support.h"
 
+#include "temporary_folder.h"
 #include "tone_analysis.h"
 
-TemporaryHome::TemporaryHome()
-    : folder (juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("kestrova-app-home", {}))
+TemporaryHome::TemporaryHome() : folder (makeTemporaryFolder ("kestrova-app-home"))
 {
-    folder.createDirectory();
 }
 
 TemporaryHome::~TemporaryHome()
