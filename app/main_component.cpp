@@ -134,11 +134,9 @@ void MainComponent::launch (const LaunchOptions& options, std::optional<session:
             sessionToPlay->hold (setting.setting, setting.value);
     }
 
-    if (sessionToPlay.has_value() && options.noiseColour.has_value())
-        sessionToPlay->holdNoise (session::NoisePart::colour, (double) sound_ranges::noiseColourOf (*options.noiseColour));
-
-    if (sessionToPlay.has_value() && options.noiseDb.has_value())
-        sessionToPlay->holdNoise (session::NoisePart::level, *options.noiseDb);
+    if (sessionToPlay.has_value())
+        sessionToPlay->holdNoise (options.noiseColour.has_value() ? std::optional (sound_ranges::noiseColourOf (*options.noiseColour)) : std::nullopt,
+                                  options.noiseDb);
 
     if (options.noiseColour.has_value() || options.noiseDb.has_value())
     {

@@ -205,11 +205,7 @@ void holdOverTheSession (RenderOptions& options, const Pending& pending)
     for (const auto& fixed : pending.fixedSettings)
         options.session.hold (fixed.setting, fixed.value);
 
-    if (options.noise)
-        options.session.holdNoise (session::NoisePart::colour, (double) *options.noise);
-
-    if (options.noiseDb)
-        options.session.holdNoise (session::NoisePart::level, *options.noiseDb);
+    options.session.holdNoise (options.noise, options.noiseDb);
 }
 
 /** Reads one option; false when the argument is not an option this tool knows. */

@@ -434,7 +434,16 @@ void Session::addNoisePoint (NoisePart part, const Point& point)
     track.push_back (point);
 }
 
-void Session::holdNoise (NoisePart part, double value)
+void Session::holdNoise (std::optional<noise_and_fades::NoiseColour> colour, std::optional<double> levelDb)
+{
+    if (colour.has_value())
+        holdNoisePart (NoisePart::colour, (double) *colour);
+
+    if (levelDb.has_value())
+        holdNoisePart (NoisePart::level, *levelDb);
+}
+
+void Session::holdNoisePart (NoisePart part, double value)
 {
     keepLength();
     noiseTracks[static_cast<std::size_t> (part)] = { Point { 0.0, value, part == NoisePart::colour, 0 } };

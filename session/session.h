@@ -126,16 +126,17 @@ public:
     /** Adds a point at the end of a part of the noise bed; as addPoint(). */
     void addNoisePoint (NoisePart, const Point&);
 
-    /** Holds a part of the noise bed at one value for the whole session, as --noise and
-        --noise-db do; the session keeps its length as with hold().
+    /** Holds the noise bed's colour, its level, or both, whichever is given, at one value for
+        the whole session, as --noise and --noise-db do; the session keeps its length as with hold().
     */
-    void holdNoise (NoisePart, double value);
+    void holdNoise (std::optional<noise_and_fades::NoiseColour>, std::optional<double> levelDb);
 
     void setEnd (double seconds) { endSeconds = seconds; }
 
 private:
     std::vector<Point>& trackOf (Setting);
     double valueAt (Setting, double seconds) const;
+    void holdNoisePart (NoisePart, double value);
     void keepLength();
 
     std::array<std::vector<Point>, 3> tracks;

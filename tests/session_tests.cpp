@@ -241,14 +241,14 @@ TEST (SessionNoise, HoldingAPartOfTheNoiseKeepsTheOtherAndTheLength)
 {
     using noise_and_fades::NoiseColour;
     auto s = parsed ("0 beat 10 noise white -30\n1:00 noise brown -50\n");
-    s.holdNoise (session::NoisePart::level, -20.0);
+    s.holdNoise (std::nullopt, -20.0);
 
     EXPECT_DOUBLE_EQ (s.lengthSeconds(), 60.0);
     EXPECT_EQ (s.noiseAt (30.0).colour, NoiseColour::white);
     EXPECT_EQ (s.noiseAt (60.0).colour, NoiseColour::brown);
     EXPECT_DOUBLE_EQ (s.noiseAt (30.0).levelDb, -20.0);
 
-    s.holdNoise (session::NoisePart::colour, (double) NoiseColour::none);
+    s.holdNoise (NoiseColour::none, std::nullopt);
     EXPECT_EQ (s.noiseAt (60.0).colour, NoiseColour::none);
     EXPECT_EQ (s.noisePointsOf (session::NoisePart::colour).size(), 1u);
 }
