@@ -20,8 +20,12 @@ if (NOT KESTROVA_SANITIZE)
     target_link_libraries (kestrova_app_tests PRIVATE KestrovaShared KestrovaWarnings GTest::gtest X11::X11 PkgConfig::KestrovaJack)
     add_dependencies (kestrova_app_tests kestrova-app kestrova-render)
 
-    # Each test starts its own JACK server and app; a whole session plays in real time.
-    gtest_discover_tests (kestrova_app_tests DISCOVERY_MODE PRE_TEST TEST_FILTER "-AppWindow.*:AppKeys.*:AppScreen.*" PROPERTIES TIMEOUT 180)
+    # Each test starts its own JACK server and app; a whole session plays in real time. One JACK
+    # server at a time (the lock is shared with the jalv tests): jackd2's servers share one
+    # registry per user, and a server starting beside another one that is running makes the
+    # other's next clients fail to open.
+    gtest_discover_tests (kestrova_app_tests DISCOVERY_MODE PRE_TEST TEST_FILTER "-AppWindow.*:AppKeys.*:AppScreen.*"
+                          PROPERTIES TIMEOUT 180 RESOURCE_LOCK jackd)
 
     # These look at one place of the screen and click there: one after another, and alone.
     add_test (NAME AppScreen.StatusLineTransportClicksAndLostOutputs COMMAND kestrova_app_tests --gtest_filter=AppScreen.*)

@@ -40,4 +40,5 @@ target_compile_definitions (kestrova_jalv_tests PRIVATE
     KESTROVA_LV2_BUNDLE="$<TARGET_GENEX_EVAL:Kestrova_LV2,$<TARGET_PROPERTY:Kestrova_LV2,JUCE_PLUGIN_ARTEFACT_FILE>>")
 target_link_libraries (kestrova_jalv_tests PRIVATE KestrovaHosting KestrovaWarnings GTest::gtest PkgConfig::KestrovaJack)
 add_dependencies (kestrova_jalv_tests Kestrova_LV2)
-gtest_discover_tests (kestrova_jalv_tests DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT 120)
+# One JACK server at a time, as for the app's tests (cmake/AppTests.cmake).
+gtest_discover_tests (kestrova_jalv_tests DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT 120 RESOURCE_LOCK jackd)
