@@ -7,9 +7,10 @@
 #include <stdexcept>
 
 /** Makes a new, empty folder in the temporary folder, named from a prefix and a random suffix,
-    and returns it; throws if it cannot. Tests run side by side in separate processes: a name first checked for being
-    free could be taken by another process before it is made, and then two tests would share one
-    folder and delete it under each other. Making the folder is the check here.
+    and returns it; throws if it cannot. Tests run side by side in separate processes: a name
+    first checked for being free could be taken by another process before it is made, and then
+    two tests would share one folder and delete it under each other. Making the folder is the
+    check here.
 */
 inline juce::File makeTemporaryFolder (const juce::String& prefix)
 {
