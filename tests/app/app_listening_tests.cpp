@@ -14,20 +14,6 @@ const juce::Point<int> windowPosition { 700, 300 };
 const juce::Point<int> keysWindowPosition { 60, 200 };
 const auto levelGain = juce::Decibels::decibelsToGain (-24.0f);
 
-/** Runs xdotool (synthetic X input, as a user's keys and clicks) and returns its output. */
-juce::String xdotool (const juce::StringArray& arguments)
-{
-    ChildProcess tool (juce::File ("/usr/bin/xdotool"), arguments);
-    EXPECT_EQ (tool.waitForExit (20.0), std::optional<int> (0)) << arguments.joinIntoString (" ") << ": " << tool.standardError();
-    return tool.standardOutput().trim();
-}
-
-bool windowExists (const juce::String& name)
-{
-    ChildProcess tool (juce::File ("/usr/bin/xdotool"), { "search", "--onlyvisible", "--name", name });
-    return tool.waitForExit (20.0) == std::optional<int> (0) && tool.standardOutput().trim().isNotEmpty();
-}
-
 double beatOf (const JackRecorder& recorder, juce::int64 start, double seconds)
 {
     const auto heard = measure (recorder, start, framesIn (seconds));
@@ -52,11 +38,10 @@ double waitForBeat (const JackRecorder& recorder, double expectedHz, double time
 /** The RMS level in dB of one input over a stretch. */
 double rmsDb (const JackRecorder& recorder, int input, juce::int64 startFrame, juce::int64 numFrames)
 {
-    const auto* samples = recorder.samples (input) + startFrame;
     auto sumOfSquares = 0.0;
 
-    for (juce::int64 i = 0; i < numFrames; ++i)
-        sumOfSquares += (double) samples[i] * (double) samples[i];
+    for (const auto sample : recorder.read (input, startFrame, numFrames))
+        sumOfSquares += (double) sample * (double) sample;
 
     return juce::Decibels::gainToDecibels (std::sqrt (sumOfSquares / (double) numFrames), -200.0);
 }
@@ -64,18 +49,22 @@ double rmsDb (const JackRecorder& recorder, int input, juce::int64 startFrame, j
 /** The first frame from a frame on that starts a run of exact silence of a given length. */
 std::optional<juce::int64> waitForSilence (const JackRecorder& recorder, juce::int64 fromFrame, double runSeconds, double timeoutSeconds)
 {
-    auto checked = fromFrame;
-    juce::int64 runStart = fromFrame;
+    const auto run = framesIn (runSeconds);
+    auto runStart = fromFrame;
     std::optional<juce::int64> found;
 
     pollUntil (timeoutSeconds, [&]
                {
-                   for (const auto recorded = recorder.framesRecorded(); checked < recorded && ! found; ++checked)
+                   for (auto sound = recorder.findSound (runStart); ! found; sound = recorder.findSound (runStart))
                    {
-                       if (recorder.samples (0)[checked] != 0.0f || recorder.samples (1)[checked] != 0.0f)
-                           runStart = checked + 1;
-                       else if (checked - runStart >= framesIn (runSeconds))
+                       const auto runEnd = sound.value_or (recorder.framesRecorded());
+
+                       if (runEnd - runStart >= run)
                            found = runStart;
+                       else if (! sound.has_value())
+                           break;
+                       else
+                           runStart = *sound + 1;
                    }
 
                    return found.has_value(); });
@@ -115,8 +104,7 @@ protected:
 /** Focuses the app's window and returns its id. */
 juce::String focusAppWindow()
 {
-    EXPECT_TRUE (pollUntil (launchSeconds, []
-                            { return windowExists ("^Kestrova$"); }));
+    EXPECT_TRUE (waitForAppWindow());
     const auto window = xdotool ({ "search", "--onlyvisible", "--name", "^Kestrova$" });
     xdotool ({ "windowfocus", "--sync", window });
     return window;
@@ -238,13 +226,11 @@ TEST_F (AppKeys, PlayPauseAndResumeAfterABoxWasUsedAndOpenAndCloseTheFileDialog)
 TEST_F (AppListening, ASessionByNamePlaysItsLine)
 {
     // relaxation.kses starts at 12 Hz on a 180 Hz tone at -28 dB and glides down over 3 minutes.
-    const auto app = home.launchApp ({ "--session", "relaxation", "--play" });
-    const auto onset = waitForSound (*recorder, launchSeconds);
+    std::unique_ptr<ChildProcess> app;
+    const auto onset = launchAndHear (app, { "--session", "relaxation", "--play" }, 1.2);
     ASSERT_TRUE (onset.has_value()) << app->standardError();
-    const auto clean = waitForIntactStretch (*recorder, *onset + framesIn (0.2), framesIn (1.0), juce::Decibels::decibelsToGain (-28.0f), 30.0);
-    ASSERT_TRUE (clean.has_value());
 
-    const auto heard = measure (*recorder, *clean, framesIn (1.0));
+    const auto heard = measure (*recorder, *onset + framesIn (0.2), framesIn (1.0));
     EXPECT_NEAR (heard.leftHz, 180.0, 0.01);
     EXPECT_NEAR (heard.rightHz - heard.leftHz, 12.0, 0.05);
     EXPECT_NEAR (heard.leftPeakDb, -28.0, 0.1);
@@ -254,10 +240,9 @@ TEST_F (AppListening, ASessionByNamePlaysItsLine)
 TEST_F (AppListening, TheNoiseBedPlaysAtItsAskedLevelAndIsRemembered)
 {
     // The beat at -60 dB adds 0.002 dB to a noise bed at -30 dB.
-    const auto app = home.launchApp ({ "--noise", "pink", "--noise-db", "-30", "--set", "levelDb=-60", "--play" });
-    const auto onset = waitForSound (*recorder, launchSeconds);
+    std::unique_ptr<ChildProcess> app;
+    const auto onset = launchAndHear (app, { "--noise", "pink", "--noise-db", "-30", "--set", "levelDb=-60", "--play" }, 2.5);
     ASSERT_TRUE (onset.has_value()) << app->standardError();
-    ASSERT_TRUE (recorder->waitForFrames (*onset + framesIn (2.5), 30.0));
 
     for (int input = 0; input < 2; ++input)
         EXPECT_NEAR (rmsDb (*recorder, input, *onset + framesIn (0.3), framesIn (2.0)), -30.0, 0.3) << "input " << input;
@@ -281,10 +266,9 @@ TEST_F (AppListening, ABuiltInSessionsNoiseBedPlaysAtItsLevelAndNoiseDbHoldsOver
     {
         auto arguments = c.extraArguments;
         arguments.addArray ({ "--session", "meditation", "--set", "levelDb=-60", "--play" });
-        const auto app = home.launchApp (arguments);
-        const auto onset = waitForSound (*recorder, launchSeconds, recorder->framesRecorded());
+        std::unique_ptr<ChildProcess> app;
+        const auto onset = launchAndHear (app, arguments, 2.5);
         ASSERT_TRUE (onset.has_value()) << app->standardError();
-        ASSERT_TRUE (recorder->waitForFrames (*onset + framesIn (2.5), 30.0));
 
         const auto expectedDb = juce::Decibels::gainToDecibels (std::sqrt (std::pow (10.0, c.noiseDb / 10.0) + std::pow (10.0, -6.3)));
 
@@ -308,10 +292,9 @@ TEST_F (AppListening, ASessionPlayedToItsEndLeavesTheListenersOwnSettings)
     const auto session = writeSession ("short.kses", "0 beat 7 tone 300 level -30\n2 beat 5 noise brown -50 dB\n3 end\n");
 
     {
-        const auto app = home.launchApp ({ "--set", "baseFreq=250", "--session", session.getFullPathName(), "--play", "--stop-after", "60" });
-        const auto onset = waitForSound (*recorder, launchSeconds);
+        std::unique_ptr<ChildProcess> app;
+        const auto onset = launchAndHear (app, { "--set", "baseFreq=250", "--session", session.getFullPathName(), "--play", "--stop-after", "60" }, 4.0);
         ASSERT_TRUE (onset.has_value()) << app->standardError();
-        ASSERT_TRUE (recorder->waitForFrames (*onset + framesIn (4.0), 30.0));
 
         const auto during = measure (*recorder, *onset + framesIn (0.2), framesIn (0.5));
         EXPECT_NEAR (during.leftHz, 250.0, 0.05) << "--set holds over the session's tone";
@@ -324,13 +307,11 @@ TEST_F (AppListening, ASessionPlayedToItsEndLeavesTheListenersOwnSettings)
     EXPECT_FALSE (saved.contains ("sleepTimerSeconds")) << saved;
     EXPECT_FALSE (saved.contains ("noise")) << saved;
 
-    const auto app = home.launchApp ({ "--play" });
-    const auto onset = waitForSound (*recorder, launchSeconds, recorder->framesRecorded());
+    std::unique_ptr<ChildProcess> app;
+    const auto onset = launchAndHear (app, { "--play" }, 1.2);
     ASSERT_TRUE (onset.has_value()) << app->standardError();
-    const auto clean = waitForIntactStretch (*recorder, *onset + framesIn (0.2), framesIn (1.0), juce::Decibels::decibelsToGain (-24.0f), 30.0);
-    ASSERT_TRUE (clean.has_value());
 
-    const auto heard = measure (*recorder, *clean, framesIn (1.0));
+    const auto heard = measure (*recorder, *onset + framesIn (0.2), framesIn (1.0));
     EXPECT_NEAR (heard.leftHz, 250.0, 0.01);
     EXPECT_NEAR (heard.rightHz, 270.0, 0.01) << "the default beat, not the session's";
     EXPECT_NEAR (heard.leftPeakDb, -24.0, 0.1);

@@ -11,8 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include <iostream>
-
 namespace
 {
 
@@ -59,14 +57,15 @@ std::unique_ptr<juce::AudioBuffer<float>> readWav (const juce::File& file)
     return audio;
 }
 
-TEST (AppSession, FollowsTheSameBeatCurveAsTheRenderersFile)
+class AppSession : public AppOnJack
 {
-    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
-        GTEST_SKIP() << "no X display: DISPLAY is not set (scripts/test.sh starts Xvfb)";
+protected:
+    AppSession() : AppOnJack (sessionSeconds + 20.0) {}
+};
 
-    TemporaryHome home;
-    const auto sessionFile = home.getFolder().getChildFile ("glide.kses");
-    sessionFile.replaceWithText (sessionText);
+TEST_F (AppSession, FollowsTheSameBeatCurveAsTheRenderersFile)
+{
+    const auto sessionFile = writeSession ("glide.kses", sessionText);
 
     // The renderer's file of the session, through the built module.
     const auto rendered = home.getFolder().getChildFile ("glide.wav");
@@ -78,40 +77,20 @@ TEST (AppSession, FollowsTheSameBeatCurveAsTheRenderersFile)
     ASSERT_GE (renderedAudio->getNumSamples(), framesIn (sessionSeconds));
 
     // The same session played in the app, recorded from the moment it starts.
-    JackServer server;
-    ASSERT_TRUE (server.isRunning());
-    JackRecorder recorder (recorderName, sessionSeconds + 20.0);
-    ASSERT_TRUE (recorder.isOpen());
     home.writeSettings (recorderName, { 700, 300 });
-    const auto app = home.launchApp ({ "--session", sessionFile.getFullPathName(), "--play" });
-
-    const auto onset = waitForSound (recorder, 30.0);
+    std::unique_ptr<ChildProcess> app;
+    const auto onset = launchAndHear (app, { "--session", sessionFile.getFullPathName(), "--play" }, sessionSeconds + 1.0);
     ASSERT_TRUE (onset.has_value()) << app->standardError();
+
     // The first sample of a start is sin (0): the sound starts one frame before the first non-zero one.
     const auto start = *onset - 1;
-    ASSERT_TRUE (recorder.waitForFrames (start + framesIn (sessionSeconds + 1.0), sessionSeconds + 30.0));
-
-    const auto appBeats = beatPerSecond (recorder.samples (0) + start, recorder.samples (1) + start, sessionSeconds, JackServer::sampleRate);
+    const auto left = recorder->read (0, start, framesIn (sessionSeconds));
+    const auto right = recorder->read (1, start, framesIn (sessionSeconds));
+    const auto appBeats = beatPerSecond (left.data(), right.data(), sessionSeconds, JackServer::sampleRate);
     const auto fileBeats = beatPerSecond (renderedAudio->getReadPointer (0), renderedAudio->getReadPointer (1), sessionSeconds, JackServer::sampleRate);
 
-    // A second in which the busy test machine made the app miss a cycle tells nothing of its curve.
-    auto comparedSeconds = 0;
-    auto largestDifference = 0.0;
-
     for (int second = 0; second < sessionSeconds; ++second)
-    {
-        if (isDamaged (recorder, start + framesIn (second), framesIn (1.0), juce::Decibels::decibelsToGain (-24.0f)))
-            continue;
-
         EXPECT_NEAR (appBeats[(size_t) second], fileBeats[(size_t) second], 0.05) << "in second " << second;
-        largestDifference = std::max (largestDifference, std::abs (appBeats[(size_t) second] - fileBeats[(size_t) second]));
-        ++comparedSeconds;
-    }
-
-    std::cout << "app against file: largest beat difference " << largestDifference << " Hz over " << comparedSeconds
-              << " seconds (" << recorder.xrunCount() << " xruns reported)" << std::endl;
-
-    EXPECT_GE (comparedSeconds, sessionSeconds - 3) << recorder.xrunCount() << " xruns";
 
     // Both follow the session, not merely each other: the glide's middle, the hold, the jump.
     EXPECT_NEAR (appBeats[2], 18.0, 0.1);
@@ -119,8 +98,8 @@ TEST (AppSession, FollowsTheSameBeatCurveAsTheRenderersFile)
     EXPECT_NEAR (appBeats[15], 6.0, 0.1);
 
     // The session's end stops the transport.
-    EXPECT_EQ (peakOf (recorder, start + framesIn (sessionSeconds + 0.1), framesIn (0.8)), 0.0f);
-    EXPECT_EQ (app->terminate (20.0), std::optional<int> (0)) << app->standardError();
+    EXPECT_EQ (peakOf (*recorder, start + framesIn (sessionSeconds + 0.1), framesIn (0.8)), 0.0f);
+    quit (*app);
 }
 
 //==============================================================================

@@ -23,18 +23,6 @@ class App : public AppOnJack
 protected:
     App() : AppOnJack (60.0) {}
 
-    /** Waits until the app's outputs feed the recorder (connecting them if the app plays to
-        another output), then returns the first frame recorded after that.
-    */
-    juce::int64 waitUntilRecorded (ChildProcess& app)
-    {
-        const auto connected = pollUntil (launchSeconds, [&]
-                                          { return (recorder->connectFrom ("Kestrova:out_1", 0) && recorder->connectFrom ("Kestrova:out_2", 1))
-                                                   || ! app.isRunning(); });
-        EXPECT_TRUE (connected && app.isRunning()) << app.standardError();
-        return recorder->framesRecorded() + framesIn (0.1);
-    }
-
     static void expectDefaultBeat (const Measurement& heard)
     {
         EXPECT_NEAR (heard.leftHz, 200.0, 0.01);
@@ -47,16 +35,12 @@ protected:
 TEST_F (App, PlaysTheBeatAtLaunchAndFadesToSilenceWhenTheSleepTimerEnds)
 {
     home.writeSettings (recorderName, testWindowPosition);
-    const auto app = home.launchApp ({ "--play", "--stop-after", "6" });
-
-    const auto onset = waitForSound (*recorder, launchSeconds);
-    ASSERT_TRUE (onset.has_value()) << "nothing played: " << app->standardError();
-    ASSERT_TRUE (recorder->waitForFrames (*onset + framesIn (8.0), 30.0));
+    std::unique_ptr<ChildProcess> app;
+    const auto onset = launchAndHear (app, { "--play", "--stop-after", "6" }, 8.0);
+    ASSERT_TRUE (onset.has_value()) << app->standardError();
 
     // A timer of 6 s plays at full level for 3 s, fades over its last 3 s and then stops.
-    const auto clean = waitForIntactStretch (*recorder, *onset + framesIn (0.2), framesIn (1.0), levelGain, 10.0);
-    ASSERT_TRUE (clean.has_value() && *clean < *onset + framesIn (1.9)) << recorder->xrunCount() << " xruns";
-    expectDefaultBeat (measure (*recorder, *clean, framesIn (1.0)));
+    expectDefaultBeat (measure (*recorder, *onset + framesIn (0.2), framesIn (1.0)));
 
     const auto fullPeak = peakOf (*recorder, *onset + framesIn (0.2), framesIn (2.0));
     const auto halfWayPeak = peakOf (*recorder, *onset + framesIn (4.45), framesIn (0.1));
@@ -74,19 +58,17 @@ TEST_F (App, StartsStoppedAndRemembersChangedSettingsAtTheNextLaunch)
 
     {
         const auto app = home.launchApp ({ "--set", "levelDb=-30", "--set", "binauralFreq=6" });
-        const auto start = waitUntilRecorded (*app);
+        const auto start = connectToRecorder (*app);
         ASSERT_TRUE (recorder->waitForFrames (start + framesIn (1.0), 30.0));
         EXPECT_EQ (peakOf (*recorder, start, framesIn (1.0)), 0.0f) << "sounds before Play";
         quit (*app);
     }
 
-    const auto app = home.launchApp ({ "--play" });
-    const auto onset = waitForSound (*recorder, launchSeconds);
+    std::unique_ptr<ChildProcess> app;
+    const auto onset = launchAndHear (app, { "--play" }, 1.2);
     ASSERT_TRUE (onset.has_value()) << app->standardError();
-    const auto clean = waitForIntactStretch (*recorder, *onset + framesIn (0.2), framesIn (1.0), juce::Decibels::decibelsToGain (-30.0f), 30.0);
-    ASSERT_TRUE (clean.has_value());
 
-    const auto heard = measure (*recorder, *clean, framesIn (1.0));
+    const auto heard = measure (*recorder, *onset + framesIn (0.2), framesIn (1.0));
     EXPECT_NEAR (heard.leftHz, 200.0, 0.01);
     EXPECT_NEAR (heard.rightHz, 206.0, 0.01);
     EXPECT_NEAR (heard.leftPeakDb, -30.0, 0.1);
@@ -147,7 +129,7 @@ TEST_F (AppScreen, SaysWhenTheJackServerStopsAndPlaysAgainWhenItIsBack)
     ASSERT_TRUE (server->start());
     recorder = std::make_unique<JackRecorder> (recorderName, 60.0);
     ASSERT_TRUE (recorder->isOpen());
-    const auto onset = waitForSound (*recorder, launchSeconds, waitUntilRecorded (*app));
+    const auto onset = waitForSound (*recorder, launchSeconds, connectToRecorder (*app));
     ASSERT_TRUE (onset.has_value()) << "the transport did not play on: " << app->standardError();
     EXPECT_TRUE (waitForStatusLine (false));
     EXPECT_TRUE (app->standardError().fromLastOccurrenceOf ("Reconnecting...", false, false).contains ("kestrova-app: Output: ")) << app->standardError();
@@ -171,10 +153,10 @@ void movePointerAway()
 /** The largest step between two samples of one input in a stretch. */
 float largestStep (const JackRecorder& recorder, int input, juce::int64 startFrame, juce::int64 numFrames)
 {
-    const auto* samples = recorder.samples (input) + startFrame;
+    const auto samples = recorder.read (input, startFrame, numFrames);
     auto largest = 0.0f;
 
-    for (juce::int64 i = 1; i < numFrames; ++i)
+    for (size_t i = 1; i < samples.size(); ++i)
         largest = std::max (largest, std::abs (samples[i] - samples[i - 1]));
 
     return largest;
@@ -193,59 +175,38 @@ TEST_F (AppScreen, PlayAfterStopAndTheHeadphoneCheckStartWithoutAClick)
 
     home.writeSettings (recorderName, statusTestWindowPosition);
     const auto app = home.launchApp ({});
-    auto from = waitUntilRecorded (*app);
+    connectToRecorder (*app);
+    ASSERT_TRUE (waitForAppWindow()) << app->standardError();
     const auto playButton = transportBarArea.getTopLeft() + juce::Point<int> (45, 24);
     const auto stopButton = transportBarArea.getTopLeft() + juce::Point<int> (104, 24);
     const auto headphoneButton = transportBarArea.getTopLeft() + juce::Point<int> (254, 24);
-
-    /** Starts with a button, stops with Stop, and returns the start's first frames. */
-    const auto startAndStop = [&] (juce::Point<int> button) -> std::optional<juce::int64>
-    {
-        clickAt (button);
-        const auto onset = waitForSound (*recorder, launchSeconds, from);
-
-        if (! onset.has_value() || ! recorder->waitForFrames (*onset + framesIn (0.5), 30.0))
-            return std::nullopt;
-
-        clickAt (stopButton);
-        pollUntil (launchSeconds, [&]
-                   {
-                       const auto recorded = recorder->framesRecorded();
-                       return recorded > framesIn (0.3) && peakOf (*recorder, recorded - framesIn (0.3), framesIn (0.3)) == 0.0f; });
-        from = recorder->framesRecorded();
-        return *onset - 64;
-    };
-
-    // Play, Stop, Play, Stop, then the headphone check from stopped: each start is measured. A
-    // cycle that JACK reported missed (a busy machine) breaks any tone and is no click of the
-    // app's: such a start is tried again.
-    constexpr int attempts = 4;
     const auto measured = framesIn (0.3);
 
+    // Play, Stop, Play, Stop, then the headphone check from stopped: each start is measured from
+    // a little before its first sound.
     for (const auto& [button, name] : { std::pair { playButton, "first Play" }, std::pair { playButton, "Play after Stop" }, std::pair { headphoneButton, "headphone check" } })
     {
         SCOPED_TRACE (name);
-        std::optional<juce::int64> start;
+        const auto onset = hear ([&]
+                                 { clickAt (button); },
+                                 0.5);
+        ASSERT_TRUE (onset.has_value()) << app->standardError();
+        const auto start = *onset - 64;
 
-        for (int attempt = 0; attempt < attempts && ! start.has_value(); ++attempt)
-        {
-            start = startAndStop (button);
-            ASSERT_TRUE (start.has_value()) << app->standardError();
-
-            if (recorder->hadXrunNear (*start, *start + measured))
-                start.reset();
-        }
-
-        if (! start.has_value())
-            GTEST_SKIP() << name << ": JACK reported a missed cycle in each of " << attempts << " starts";
-
-        EXPECT_LE (largestStep (*recorder, 0, *start, measured), largestToneStep (levelGain, 200.0));
-        EXPECT_LE (largestStep (*recorder, 1, *start, measured), largestToneStep (levelGain, 220.0));
+        EXPECT_LE (largestStep (*recorder, 0, start, measured), largestToneStep (levelGain, 200.0));
+        EXPECT_LE (largestStep (*recorder, 1, start, measured), largestToneStep (levelGain, 220.0));
 
         if (button == headphoneButton)
         {
-            EXPECT_EQ (tone_analysis::peakLevel (recorder->samples (1) + *start, (size_t) framesIn (0.4)), 0.0f) << "a check starts in the left ear alone";
+            EXPECT_EQ (tone_analysis::peakLevel (recorder->read (1, start, framesIn (0.4)).data(), (size_t) framesIn (0.4)), 0.0f) << "a check starts in the left ear alone";
         }
+
+        clickAt (stopButton);
+        EXPECT_TRUE (pollUntil (launchSeconds, [&]
+                                {
+                                    const auto recorded = recorder->framesRecorded();
+                                    return peakOf (*recorder, recorded - framesIn (0.3), framesIn (0.3)) == 0.0f; }))
+            << "Stop did not stop";
     }
 
     quit (*app);
@@ -372,12 +333,10 @@ TEST_F (App, DamagedSettingsFilesAreIgnoredAndTheDefaultsPlay)
         SCOPED_TRACE (damaged.name);
         damaged.write (home.settingsFile());
 
-        const auto app = home.launchApp ({ "--play" });
-        const auto onset = waitForSound (*recorder, launchSeconds, waitUntilRecorded (*app));
+        std::unique_ptr<ChildProcess> app;
+        const auto onset = launchAndHear (app, { "--play" }, 1.2);
         ASSERT_TRUE (onset.has_value()) << app->standardError();
-        const auto clean = waitForIntactStretch (*recorder, *onset + framesIn (0.1), framesIn (1.0), levelGain, 30.0);
-        ASSERT_TRUE (clean.has_value());
-        expectDefaultBeat (measure (*recorder, *clean, framesIn (1.0)));
+        expectDefaultBeat (measure (*recorder, *onset + framesIn (0.2), framesIn (1.0)));
         quit (*app);
 
         EXPECT_TRUE (juce::parseXML (home.settingsFile()) != nullptr) << "the next save replaces the damaged file";

@@ -1,5 +1,6 @@
 #include "jack_fixture.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <unistd.h>
 
@@ -63,10 +64,21 @@ bool JackServer::hasPort (const juce::String& portName) const
 }
 
 //==============================================================================
-JackRecorder::JackRecorder (const juce::String& clientName, double maximumSeconds)
+namespace
 {
-    for (auto& channel : channels)
-        channel.resize ((size_t) (maximumSeconds * JackServer::sampleRate));
+// The longest time a recording spans, silence included: two days of freewheeling.
+constexpr double longestRecordingSeconds = 48 * 3600.0;
+} // namespace
+
+JackRecorder::JackRecorder (const juce::String& clientName, double maximumSoundSeconds)
+    : maximumCycles (static_cast<juce::int64> (longestRecordingSeconds * JackServer::sampleRate) / cycleFrames),
+      soundCapacity (static_cast<juce::int64> (maximumSoundSeconds * JackServer::sampleRate))
+{
+    cycles.reset (new juce::int64[(size_t) maximumCycles]);
+    rollingCycles.reset (new bool[(size_t) maximumCycles]);
+
+    for (auto& channel : sound)
+        channel.reset (new float[(size_t) soundCapacity]);
 
     client = jack_client_open (clientName.toRawUTF8(), JackNoStartServer, nullptr);
 
@@ -87,8 +99,11 @@ JackRecorder::JackRecorder (const juce::String& clientName, double maximumSecond
 
 JackRecorder::~JackRecorder()
 {
+    stopFreewheelThread();
+
     if (client != nullptr)
     {
+        jack_set_freewheel (client, 0);
         jack_deactivate (client);
         jack_client_close (client);
     }
@@ -104,10 +119,93 @@ bool JackRecorder::connectFrom (const juce::String& sourcePort, int input)
            || jack_connect (client, sourcePort.toRawUTF8(), jack_port_name (port)) == 0;
 }
 
+bool JackRecorder::setFreewheel (bool on)
+{
+    stopFreewheelThread();
+    return client != nullptr && jack_set_freewheel (client, on ? 1 : 0) == 0;
+}
+
+void JackRecorder::freewheelAtFirstSound()
+{
+    stopFreewheelThread();
+    soundHeard = false;
+    freewheelThread = std::thread ([this]
+                                   {
+                                       while (! soundHeard && ! cancelFreewheelThread)
+                                           std::this_thread::sleep_for (std::chrono::milliseconds (1));
+
+                                       if (soundHeard && client != nullptr)
+                                           jack_set_freewheel (client, 1); });
+}
+
+void JackRecorder::stopFreewheelThread()
+{
+    if (! freewheelThread.joinable())
+        return;
+
+    cancelFreewheelThread = true;
+    freewheelThread.join();
+    cancelFreewheelThread = false;
+}
+
 bool JackRecorder::waitForFrames (juce::int64 frames, double timeoutSeconds) const
 {
     return pollUntil (timeoutSeconds, [this, frames]
-                      { return framesRecorded() >= frames; });
+                      { return framesRecorded() >= frames || isFull(); })
+           && framesRecorded() >= frames;
+}
+
+std::vector<float> JackRecorder::read (int input, juce::int64 startFrame, juce::int64 numFrames) const
+{
+    jassert (startFrame >= 0 && startFrame + numFrames <= framesRecorded());
+    std::vector<float> result ((size_t) numFrames, 0.0f);
+
+    for (juce::int64 i = 0; i < numFrames;)
+    {
+        const auto frame = startFrame + i;
+        const auto inCycle = frame % cycleFrames;
+        const auto count = std::min (cycleFrames - inCycle, numFrames - i);
+        const auto stored = cycles[(size_t) (frame / cycleFrames)];
+
+        if (stored != silentCycle)
+            std::copy_n (sound[(size_t) input].get() + stored + inCycle, count, result.begin() + i);
+
+        i += count;
+    }
+
+    return result;
+}
+
+std::optional<juce::int64> JackRecorder::findSound (juce::int64 fromFrame) const
+{
+    const auto recorded = framesRecorded();
+
+    for (auto cycle = fromFrame / cycleFrames; cycle * cycleFrames < recorded; ++cycle)
+    {
+        const auto stored = cycles[(size_t) cycle];
+
+        if (stored == silentCycle)
+            continue;
+
+        for (auto frame = std::max (fromFrame, cycle * cycleFrames); frame < (cycle + 1) * cycleFrames; ++frame)
+        {
+            const auto index = (size_t) (stored + frame % cycleFrames);
+
+            if (sound[0][index] != 0.0f || sound[1][index] != 0.0f)
+                return frame;
+        }
+    }
+
+    return std::nullopt;
+}
+
+std::optional<juce::int64> JackRecorder::findTransport (bool rolling, juce::int64 fromFrame) const
+{
+    for (auto cycle = fromFrame / cycleFrames; cycle * cycleFrames < framesRecorded(); ++cycle)
+        if (rollingCycles[(size_t) cycle] == rolling)
+            return std::max (fromFrame, cycle * cycleFrames);
+
+    return std::nullopt;
 }
 
 bool JackRecorder::hadXrunNear (juce::int64 fromFrame, juce::int64 toFrame) const
@@ -127,22 +225,50 @@ bool JackRecorder::hadXrunNear (juce::int64 fromFrame, juce::int64 toFrame) cons
 
 int JackRecorder::process (jack_nframes_t numFrames, void* recorderPointer)
 {
-    auto& recorder = *static_cast<JackRecorder*> (recorderPointer);
-    const auto start = recorder.written.load();
-    const auto capacity = static_cast<juce::int64> (recorder.channels[0].size());
-    const auto count = std::min (static_cast<juce::int64> (numFrames), capacity - start);
+    static_cast<JackRecorder*> (recorderPointer)->store (numFrames);
+    return 0;
+}
 
-    if (count <= 0)
-        return 0;
+void JackRecorder::store (jack_nframes_t numFrames)
+{
+    const auto start = written.load();
+    const auto cycle = start / cycleFrames;
 
-    for (size_t input = 0; input < 2; ++input)
+    // The server's cycles all have the buffer size it was started with.
+    if (full || numFrames != cycleFrames || cycle >= maximumCycles)
     {
-        const auto* source = static_cast<const float*> (jack_port_get_buffer (recorder.ports[input], numFrames));
-        std::copy (source, source + count, recorder.channels[input].begin() + start);
+        full = true;
+        return;
     }
 
-    recorder.written = start + count;
-    return 0;
+    const float* inputs[] = { static_cast<const float*> (jack_port_get_buffer (ports[0], numFrames)),
+                              static_cast<const float*> (jack_port_get_buffer (ports[1], numFrames)) };
+    const auto isSilent = [numFrames] (const float* samples)
+    { return std::all_of (samples, samples + numFrames, [] (float sample)
+                          { return sample == 0.0f; }); };
+
+    if (isSilent (inputs[0]) && isSilent (inputs[1]))
+    {
+        cycles[(size_t) cycle] = silentCycle;
+    }
+    else
+    {
+        if (soundStored + cycleFrames > soundCapacity)
+        {
+            full = true;
+            return;
+        }
+
+        for (size_t input = 0; input < 2; ++input)
+            std::copy_n (inputs[input], numFrames, sound[input].get() + soundStored);
+
+        cycles[(size_t) cycle] = soundStored;
+        soundStored += cycleFrames;
+        soundHeard = true;
+    }
+
+    rollingCycles[(size_t) cycle] = jack_transport_query (client, nullptr) == JackTransportRolling;
+    written = start + cycleFrames;
 }
 
 int JackRecorder::recordXrun (void* recorderPointer)

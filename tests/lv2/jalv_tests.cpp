@@ -83,24 +83,29 @@ float peakOf (const JackRecorder& recorder, juce::int64 start, juce::int64 end)
     float peak = 0.0f;
 
     for (int input = 0; input < 2; ++input)
-        peak = std::max (peak, tone_analysis::peakLevel (recorder.samples (input) + start, static_cast<size_t> (end - start)));
+    {
+        const auto samples = recorder.read (input, start, end - start);
+        peak = std::max (peak, tone_analysis::peakLevel (samples.data(), samples.size()));
+    }
 
     return peak;
 }
 
-std::optional<juce::int64> firstSound (const JackRecorder& recorder, juce::int64 from, juce::int64 end)
+double frequencyOf (const JackRecorder& recorder, int input, juce::int64 start, juce::int64 numFrames)
 {
-    for (auto frame = from; frame < end; ++frame)
-        if (recorder.samples (0)[frame] != 0.0f)
-            return frame;
-
-    return std::nullopt;
+    const auto samples = recorder.read (input, start, numFrames);
+    return tone_analysis::measureFrequency (samples.data(), samples.size(), JackServer::sampleRate).value_or (0.0);
 }
 
-double median (std::vector<double> values)
+/** Waits for the first frame, from a frame on, of a cycle in which the transport rolled (or stood). */
+std::optional<juce::int64> waitForTransport (const JackRecorder& recorder, bool rolling, juce::int64 from)
 {
-    std::sort (values.begin(), values.end());
-    return values[values.size() / 2];
+    std::optional<juce::int64> found;
+    pollUntil (startSeconds, [&]
+               {
+                   found = recorder.findTransport (rolling, from);
+                   return found.has_value(); });
+    return found;
 }
 
 TEST (Jalv, PlaysTheBeatThroughTheWholeRollOfTheTransportAndIsSilentBeforeAndAfter)
@@ -111,7 +116,7 @@ TEST (Jalv, PlaysTheBeatThroughTheWholeRollOfTheTransportAndIsSilentBeforeAndAft
     JackServer server;
     ASSERT_TRUE (server.isRunning()) << "jackd did not start";
 
-    JackRecorder recorder ("kestrova-recorder", 10.0);
+    JackRecorder recorder ("kestrova-recorder", 30.0);
     TransportControl transport;
     ASSERT_TRUE (recorder.isOpen() && transport.isOpen());
     transport.stop();
@@ -124,41 +129,45 @@ TEST (Jalv, PlaysTheBeatThroughTheWholeRollOfTheTransportAndIsSilentBeforeAndAft
         << "jalv did not start: " << jalv.getProcess().standardError();
     ASSERT_TRUE (recorder.connectFrom (jalvClient + ":audio_out_2", 1));
 
+    // The server freewheels from here: no cycle is dropped, and the transport's start and stop
+    // are placed by the recorder at the cycle in which they took effect.
+    ASSERT_TRUE (recorder.setFreewheel (true));
     const auto connected = recorder.framesRecorded();
     ASSERT_TRUE (recorder.waitForFrames (connected + framesIn (1.0), 30.0));
-    const auto started = recorder.framesRecorded();
     transport.start();
-    ASSERT_TRUE (recorder.waitForFrames (started + framesIn (4.0), 30.0));
-    const auto stopped = recorder.framesRecorded();
+    const auto started = waitForTransport (recorder, true, connected);
+    ASSERT_TRUE (started.has_value()) << "the transport did not start";
+    ASSERT_TRUE (recorder.waitForFrames (*started + framesIn (4.0), 30.0));
     transport.stop();
-    ASSERT_TRUE (recorder.waitForFrames (stopped + framesIn (1.5), 30.0));
+    const auto stopped = waitForTransport (recorder, false, *started);
+    ASSERT_TRUE (stopped.has_value()) << "the transport did not stop";
+    ASSERT_TRUE (recorder.waitForFrames (*stopped + framesIn (1.5), 30.0));
     const auto end = recorder.framesRecorded();
+    recorder.setFreewheel (false);
 
-    EXPECT_EQ (peakOf (recorder, connected, started), 0.0f) << "sounding before the transport started";
+    EXPECT_EQ (recorder.xrunCount(), 0) << "JACK reported a missed cycle while freewheeling";
+    EXPECT_EQ (peakOf (recorder, connected, *started), 0.0f) << "sounding before the transport started";
 
-    // The transport changes state at the start of one of the next few cycles.
-    const auto onset = firstSound (recorder, started, stopped);
+    // jalv tells the plug-in in the cycle the transport starts; its first sample is sin (0).
+    const auto onset = recorder.findSound (*started);
     ASSERT_TRUE (onset.has_value()) << "silent while the transport rolled";
-    EXPECT_LT (*onset, started + framesIn (0.2));
-    const auto silence = firstSound (recorder, stopped + framesIn (0.2), end);
-    EXPECT_FALSE (silence.has_value()) << "sounding " << (*silence - stopped) << " frames after the stop";
+    EXPECT_LE (*onset, *started + 1) << "the sound started late";
 
-    // Every quarter of a second of the roll holds the beat at its level. A busy machine may make
-    // a client miss a cycle, which shifts a window's zero crossings: the median window is exact.
-    std::vector<double> leftHz, rightHz;
+    // Silent from the cycle the transport stops in: the plug-in ends its sound within that cycle.
+    const auto afterStop = recorder.findSound (*stopped + JackServer::blockSize);
+    EXPECT_FALSE (afterStop.has_value() && *afterStop < end) << "sounding " << (*afterStop - *stopped) << " frames after the stop";
+
+    // Every quarter of a second of the roll holds the beat at its level.
     const auto window = framesIn (0.25);
 
-    for (auto start = *onset; start + window <= stopped; start += window)
+    for (auto start = *onset; start + window <= *stopped; start += window)
     {
         SCOPED_TRACE ("from " + std::to_string ((double) (start - *onset) / JackServer::sampleRate) + " s into the roll");
         EXPECT_NEAR (juce::Decibels::gainToDecibels (peakOf (recorder, start, start + window)), -24.0f, 0.1f);
-        leftHz.push_back (tone_analysis::measureFrequency (recorder.samples (0) + start, (size_t) window, JackServer::sampleRate).value_or (0.0));
-        rightHz.push_back (tone_analysis::measureFrequency (recorder.samples (1) + start, (size_t) window, JackServer::sampleRate).value_or (0.0));
+        EXPECT_NEAR (frequencyOf (recorder, 0, start, window), 200.0, 0.01);
+        EXPECT_NEAR (frequencyOf (recorder, 1, start, window), 220.0, 0.01);
     }
 
-    ASSERT_GE (leftHz.size(), 14u);
-    EXPECT_NEAR (median (leftHz), 200.0, 0.01);
-    EXPECT_NEAR (median (rightHz), 220.0, 0.01);
-    EXPECT_NEAR (peakOf (recorder, *onset, stopped), levelGain, 0.0002f);
+    EXPECT_NEAR (peakOf (recorder, *onset, *stopped), levelGain, 0.0002f);
 }
 } // namespace
