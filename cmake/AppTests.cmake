@@ -25,21 +25,21 @@ if (NOT KESTROVA_SANITIZE)
     # registry per user, and a server starting beside another one that is running makes the
     # other's next clients fail to open.
     gtest_discover_tests (kestrova_app_tests DISCOVERY_MODE PRE_TEST TEST_FILTER "-AppWindow.*:AppKeys.*:AppScreen.*"
-                          PROPERTIES TIMEOUT 180 RESOURCE_LOCK jackd)
+                          PROPERTIES TIMEOUT 180 RESOURCE_LOCK jackd LABELS audio-server)
 
     # These look at one place of the screen and click there: one after another, and alone.
     add_test (NAME AppScreen.StatusLineTransportClicksAndLostOutputs COMMAND kestrova_app_tests --gtest_filter=AppScreen.*)
-    set_tests_properties (AppScreen.StatusLineTransportClicksAndLostOutputs PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE)
+    set_tests_properties (AppScreen.StatusLineTransportClicksAndLostOutputs PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE LABELS audio-server)
 
     # The window's picture must not be covered by another test's window.
     add_test (NAME AppWindow.ShowsThePluginWindowWithTheTransportAndTheSessionPlaying
         COMMAND kestrova_app_tests --gtest_filter=AppWindow.*)
-    set_tests_properties (AppWindow.ShowsThePluginWindowWithTheTransportAndTheSessionPlaying PROPERTIES TIMEOUT 120 RUN_SERIAL TRUE)
+    set_tests_properties (AppWindow.ShowsThePluginWindowWithTheTransportAndTheSessionPlaying PROPERTIES TIMEOUT 120 RUN_SERIAL TRUE LABELS audio-server)
 
     # Synthetic keys go to the window that has the focus, which another test's new window takes.
     add_test (NAME AppKeys.PlayPauseAndResumeAfterABoxWasUsedAndOpenAndCloseTheFileDialog
         COMMAND kestrova_app_tests --gtest_filter=AppKeys.*)
-    set_tests_properties (AppKeys.PlayPauseAndResumeAfterABoxWasUsedAndOpenAndCloseTheFileDialog PROPERTIES TIMEOUT 120 RUN_SERIAL TRUE)
+    set_tests_properties (AppKeys.PlayPauseAndResumeAfterABoxWasUsedAndOpenAndCloseTheFileDialog PROPERTIES TIMEOUT 120 RUN_SERIAL TRUE LABELS audio-server)
 endif()
 
 # The app's engine without a device, with the real-time checks (which replace the allocator and

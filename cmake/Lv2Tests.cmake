@@ -41,4 +41,4 @@ target_compile_definitions (kestrova_jalv_tests PRIVATE
 target_link_libraries (kestrova_jalv_tests PRIVATE KestrovaHosting KestrovaWarnings GTest::gtest PkgConfig::KestrovaJack)
 add_dependencies (kestrova_jalv_tests Kestrova_LV2)
 # One JACK server at a time, as for the app's tests (cmake/AppTests.cmake).
-gtest_discover_tests (kestrova_jalv_tests DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT 120 RESOURCE_LOCK jackd)
+gtest_discover_tests (kestrova_jalv_tests DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT 120 RESOURCE_LOCK jackd LABELS audio-server)

@@ -19,6 +19,8 @@ packages=(
     jackd2 jack-capture libjack-jackd2-dev
     # The app's tests press keys and click in its window.
     xdotool
+    # The load suite runs the tests that play through JACK beside a CPU and disk load.
+    stress-ng
     # The install test validates the desktop entry and the AppStream metainfo and reads the manual pages.
     desktop-file-utils appstream man-db
 )

@@ -5,11 +5,13 @@
 #
 # The package suite builds the Debian package (scripts/package.sh) and tests it: its contents,
 # lintian, and an install with apt-get into a clean Debian root (tests/package/).
+# The load suite runs the tests that play through an audio server (JACK, jalv) again in the
+# normal build, beside a load on every core and a disk writer (stress-ng).
 # Then comes a 60-second run of the state fuzzer (scripts/fuzz.sh), and last the windows suite:
 # it builds for Windows (scripts/build-windows.sh), tests that under Wine (comparing the renderer
 # with the normal build's), then makes the Windows zip and tests it.
 #
-#   KESTROVA_SUITES="normal package asan tsan fuzz windows"  which suites to run (default: these six)
+#   KESTROVA_SUITES="normal load package asan tsan fuzz windows"  which suites to run (default: these seven)
 #   KESTROVA_FUZZ_SECONDS=60                  how long the fuzzer runs
 #   extra arguments                           passed to ctest (for example -R Generator)
 set -uo pipefail
@@ -17,8 +19,9 @@ cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh || exit 1
 
-suites=${KESTROVA_SUITES:-normal package asan tsan fuzz windows}
-export CCACHE_BASEDIR="$PWD" # lets clones in other folders share compiled objects
+suites=${KESTROVA_SUITES:-normal load package asan tsan fuzz windows}
+# Clones in other folders share compiled objects, those with debug information too.
+export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=true
 supp="$PWD/tests/sanitizers"
 export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:detect_stack_use_after_return=1"
 export LSAN_OPTIONS="suppressions=$supp/lsan.supp:print_suppressions=0"
@@ -65,6 +68,18 @@ run_windows_suite() (
     exit $status
 )
 
+load_suite() (
+    local build=build/tests scratch
+    cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null \
+        && cmake --build "$build" --parallel "$(nproc)" --target kestrova_app_tests kestrova_jalv_tests || exit 1
+    scratch=$(mktemp -d "$PWD/$build/load.XXXXXX")
+    stress-ng --cpu "$(nproc)" --hdd 1 --temp-path "$scratch" >/dev/null 2>&1 &
+    local stress=$!
+    trap 'kill $stress 2>/dev/null; wait $stress; rm -rf "$scratch"' EXIT
+    echo "=== load: the tests that play through an audio server, beside stress-ng --cpu $(nproc) --hdd 1"
+    ctest --test-dir "$build" --output-on-failure -L audio-server "$@"
+)
+
 package_suite() {
     echo "=== package: build"
     local package
@@ -77,6 +92,7 @@ failed=()
 for suite in $suites; do
     case $suite in
         normal) run_suite normal build/tests Release "" "$@" || failed+=(normal) ;;
+        load) load_suite "$@" || failed+=(load) ;;
         package) package_suite || failed+=(package) ;;
         asan) run_suite asan build/asan RelWithDebInfo "address,undefined" "$@" || failed+=(asan) ;;
         tsan) run_suite tsan build/tsan RelWithDebInfo "thread" "$@" || failed+=(tsan) ;;
