@@ -3,6 +3,8 @@
 #include "temporary_folder.h"
 #include "tone_analysis.h"
 
+#include <iostream>
+
 TemporaryHome::TemporaryHome() : folder (makeTemporaryFolder ("kestrova-app-home"))
 {
 }
@@ -106,6 +108,8 @@ std::optional<juce::int64> AppOnJack::launchAndHear (std::unique_ptr<ChildProces
 
         if (! recorder->hadXrunNear (*onset, *onset + framesIn (seconds)))
             return onset;
+
+        std::cout << "JACK reported a missed cycle before the server freewheeled, launch " << launch << " of " << launches << std::endl;
 
         if (launch < launches)
             quit (*app);

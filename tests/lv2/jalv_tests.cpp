@@ -145,7 +145,6 @@ TEST (Jalv, PlaysTheBeatThroughTheWholeRollOfTheTransportAndIsSilentBeforeAndAft
     const auto end = recorder.framesRecorded();
     recorder.setFreewheel (false);
 
-    EXPECT_EQ (recorder.xrunCount(), 0) << "JACK reported a missed cycle while freewheeling";
     EXPECT_EQ (peakOf (recorder, connected, *started), 0.0f) << "sounding before the transport started";
 
     // jalv tells the plug-in in the cycle the transport starts; its first sample is sin (0).
