@@ -12,7 +12,6 @@ constexpr double launchSeconds = 30.0;
 const juce::Point<int> windowPosition { 700, 300 };
 // The key tests run alone (they need the focus), in a place no other test's window takes.
 const juce::Point<int> keysWindowPosition { 60, 200 };
-const auto levelGain = juce::Decibels::decibelsToGain (-24.0f);
 
 double beatOf (const JackRecorder& recorder, juce::int64 start, double seconds)
 {
@@ -123,6 +122,7 @@ TEST_F (AppKeys, PlayPauseAndResumeAfterABoxWasUsedAndOpenAndCloseTheFileDialog)
 {
     {
         const auto app = home.launchApp ({});
+        connectToRecorder (*app);
         const auto window = focusAppWindow();
 
         ChildProcess xprop (juce::File ("/usr/bin/xprop"), { "-id", window, "_NET_WM_ICON" });
@@ -137,28 +137,30 @@ TEST_F (AppKeys, PlayPauseAndResumeAfterABoxWasUsedAndOpenAndCloseTheFileDialog)
         const auto sessionStrip = windowAt + juce::Point<int> (300, 448);
         xdotool ({ "mousemove", "--sync", juce::String (sessionStrip.x), juce::String (sessionStrip.y), "click", "1" });
 
-        xdotool ({ "key", "Tab", "space", "Return" });
-        const auto onset = waitForSound (*recorder, 10.0);
+        const auto pressTabSpaceReturn = []
+        { xdotool ({ "key", "Tab", "space", "Return" }); };
+        const auto onset = hear (pressTabSpaceReturn, 0.2);
         ASSERT_TRUE (onset.has_value()) << "space did not play: " << app->standardError();
-        xdotool ({ "key", "Tab", "space", "Return" });
-        const auto paused = waitForSilence (*recorder, *onset, 0.3, 10.0);
+        std::optional<juce::int64> paused;
+        freewheeling ([&]
+                      {
+                          pressTabSpaceReturn();
+                          paused = waitForSilence (*recorder, *onset, 0.3, 10.0); });
         ASSERT_TRUE (paused.has_value()) << "the second space did not pause";
-        xdotool ({ "key", "Tab", "space", "Return" });
-        const auto resumed = waitForSound (*recorder, 10.0, *paused);
+        const auto resumed = hear (pressTabSpaceReturn, 1.2);
         ASSERT_TRUE (resumed.has_value()) << "the third space did not play";
 
-        const auto clean = waitForIntactStretch (*recorder, *resumed + framesIn (0.2), framesIn (1.0), levelGain, 20.0);
-        ASSERT_TRUE (clean.has_value()) << recorder->xrunCount() << " xruns";
-        const auto heard = measure (*recorder, *clean, framesIn (1.0));
-        EXPECT_NEAR (heard.leftHz, 200.0, 0.01) << recorder->xrunCount() << " xruns";
+        const auto heard = measure (*recorder, *resumed + framesIn (0.2), framesIn (1.0));
+        EXPECT_NEAR (heard.leftHz, 200.0, 0.01);
         EXPECT_NEAR (heard.rightHz, 220.0, 0.01);
 
         pickNextEntry (windowAt + juce::Point<int> (320, 81));
-        const auto pickedAt = recorder->framesRecorded();
-        const auto picked = waitForBeat (*recorder, 10.0, 5.0);
-        EXPECT_NEAR (picked, 10.0, 0.01) << "the Preset box picked Relaxation; " << recorder->xrunCount() << " xruns";
-        xdotool ({ "key", "space" });
-        EXPECT_TRUE (waitForSilence (*recorder, pickedAt, 1.0, 10.0).has_value()) << "space after the Preset box did not pause";
+        freewheeling ([&]
+                      {
+                          const auto pickedAt = recorder->framesRecorded();
+                          EXPECT_NEAR (waitForBeat (*recorder, 10.0, 5.0), 10.0, 0.01) << "the Preset box picked Relaxation";
+                          xdotool ({ "key", "space" });
+                          EXPECT_TRUE (waitForSilence (*recorder, pickedAt, 1.0, 10.0).has_value()) << "space after the Preset box did not pause"; });
 
         // Ctrl+O opens the file dialog, Esc closes it, Ctrl+Q quits.
         xdotool ({ "key", "ctrl+o" });
@@ -175,41 +177,39 @@ TEST_F (AppKeys, PlayPauseAndResumeAfterABoxWasUsedAndOpenAndCloseTheFileDialog)
                                 { return ! server->hasPort ("Kestrova:out_1"); }));
     }
 
-    // A glide of 0.8 Hz per second tells where in the session the transport stands.
-    const auto session = writeSession ("glide.kses", "0 beat 20 tone 200 level -24\n20 beat 4\n20 end\n");
+    // A glide of 16 Hz over an hour tells where in the session the transport stands.
+    constexpr double glideHzPerSecond = 16.0 / 3600.0;
+    const auto session = writeSession ("glide.kses", "0 beat 20 tone 200 level -24\n1:00:00 beat 4\n1:00:00 end\n");
     const auto app = home.launchApp ({ "--session", session.getFullPathName() });
+    connectToRecorder (*app);
     focusAppWindow();
-    const auto launched = recorder->framesRecorded();
 
     // Space after picking the sleep timer's next entry plays.
     pickNextEntry (windowAt + juce::Point<int> (420, 354));
-    xdotool ({ "key", "space" });
-    const auto onset = waitForSound (*recorder, 10.0, launched);
+    const auto pressSpace = []
+    { xdotool ({ "key", "space" }); };
+    const auto onset = hear (pressSpace, 60.0);
     ASSERT_TRUE (onset.has_value()) << "space after using the sleep box did not play: " << app->standardError();
 
-    // Pause after about two seconds, wait, and resume: the glide goes on from where it paused.
-    ASSERT_TRUE (recorder->waitForFrames (*onset + framesIn (2.0), 20.0));
-    xdotool ({ "key", "space" });
-    const auto paused = waitForSilence (*recorder, *onset, 1.0, 10.0);
+    // Pause after a minute of the session (0.27 Hz into the glide), and resume: the glide goes
+    // on from where it paused. The transport stands where the fade-out ended, and the beat moves
+    // by the glide's rate over the transport's time between the stretches measured.
+    std::optional<juce::int64> paused;
+    freewheeling ([&]
+                  {
+                      pressSpace();
+                      paused = waitForSilence (*recorder, *onset + framesIn (60.0), 1.0, 10.0); });
     ASSERT_TRUE (paused.has_value()) << "space did not pause";
-    xdotool ({ "key", "space" });
-    const auto resumed = waitForSound (*recorder, 10.0, *paused);
+    const auto resumed = hear (pressSpace, 0.7);
     ASSERT_TRUE (resumed.has_value()) << "space did not resume";
-    ASSERT_TRUE (recorder->waitForFrames (*resumed + framesIn (0.7), 20.0));
 
-    // The beat just before the pause and just after the resume, each over a stretch without a
-    // missed cycle: a cycle the app misses is a gap in the recording that shifts the tones'
-    // phases and throws a measured beat off by tenths of a hertz. The transport stands where
-    // the fade-out ended (its last block is played too, so at most one block later), and the
-    // glide moves the beat by 0.8 Hz per second of the transport between the stretches.
     const auto window = framesIn (0.5);
-    const auto before = findIntactStretchBefore (*recorder, *paused - framesIn (0.6), *onset + framesIn (0.2), window, levelGain);
-    const auto after = waitForIntactStretch (*recorder, *resumed + framesIn (0.1), window, levelGain, 20.0);
-    ASSERT_TRUE (before.has_value() && after.has_value()) << "no stretch of half a second without a missed cycle; " << recorder->xrunCount() << " xruns";
-
-    const auto transportSeconds = static_cast<double> ((*paused - (*before + window / 2)) + (*after + window / 2 - *resumed)) / JackServer::sampleRate;
-    const auto beatBefore = beatOf (*recorder, *before, 0.5);
-    EXPECT_NEAR (beatOf (*recorder, *after, 0.5), beatBefore - 0.8 * transportSeconds, 0.08) << recorder->xrunCount() << " xruns";
+    const auto before = *paused - framesIn (0.6);
+    const auto after = *resumed + framesIn (0.1);
+    const auto transportSeconds = static_cast<double> ((*paused - (before + window / 2)) + (after + window / 2 - *resumed)) / JackServer::sampleRate;
+    const auto beatBefore = beatOf (*recorder, before, 0.5);
+    EXPECT_NEAR (beatOf (*recorder, after, 0.5), beatBefore - glideHzPerSecond * transportSeconds, 0.08);
+    EXPECT_LT (beatBefore, 19.8) << "paused a minute into the glide";
 
     // The Sessions menu's last entry goes back to the window's own settings: the Relaxation
     // preset picked in the first launch, remembered.
@@ -217,9 +217,8 @@ TEST_F (AppKeys, PlayPauseAndResumeAfterABoxWasUsedAndOpenAndCloseTheFileDialog)
     xdotool ({ "mousemove", "--sync", juce::String (sessionsButton.x), juce::String (sessionsButton.y), "click", "1" });
     juce::Thread::sleep (500);
     xdotool ({ "key", "Up", "Return" });
-
-    const auto heardBack = waitForBeat (*recorder, 10.0, 5.0);
-    EXPECT_NEAR (heardBack, 10.0, 0.01) << "back to the window's settings";
+    freewheeling ([&]
+                  { EXPECT_NEAR (waitForBeat (*recorder, 10.0, 5.0), 10.0, 0.01) << "back to the window's settings"; });
     quit (*app);
 }
 

@@ -76,6 +76,13 @@ std::optional<juce::int64> AppOnJack::hear (const std::function<void()>& makeSou
     return recordSound (from, seconds);
 }
 
+void AppOnJack::freewheeling (const std::function<void()>& step)
+{
+    EXPECT_TRUE (recorder->setFreewheel (true)) << "the server did not freewheel";
+    step();
+    recorder->setFreewheel (false);
+}
+
 std::optional<juce::int64> AppOnJack::recordSound (juce::int64 from, double seconds)
 {
     const auto onset = waitForSound (*recorder, soundSeconds, from);
@@ -209,61 +216,4 @@ std::optional<juce::int64> waitForSound (const JackRecorder& recorder, double ti
                    onset = recorder.findSound (fromFrame);
                    return onset.has_value() || recorder.isFull(); });
     return onset;
-}
-
-namespace
-{
-constexpr double highestTone = 500.0;
-constexpr int longestZeroRun = 32;
-} // namespace
-
-bool isDamaged (const JackRecorder& recorder, juce::int64 startFrame, juce::int64 numFrames, float level)
-{
-    // A sine of amplitude a at f Hz moves at most a * 2 pi f / rate between two samples.
-    const auto largestStep = 1.5f * level * juce::MathConstants<float>::twoPi * static_cast<float> (highestTone / JackServer::sampleRate);
-
-    for (int input = 0; input < 2; ++input)
-    {
-        const auto samples = recorder.read (input, startFrame, numFrames);
-        auto zeroRun = 0;
-
-        for (juce::int64 i = 1; i < numFrames; ++i)
-        {
-            zeroRun = samples[i] == 0.0f ? zeroRun + 1 : 0;
-
-            if (zeroRun > longestZeroRun || std::abs (samples[i] - samples[i - 1]) > largestStep)
-                return true;
-        }
-    }
-
-    return false;
-}
-
-std::optional<juce::int64> findIntactStretchBefore (const JackRecorder& recorder, juce::int64 latestStart, juce::int64 earliestStart, juce::int64 numFrames, float level)
-{
-    for (auto candidate = latestStart; candidate >= earliestStart; candidate -= JackServer::blockSize)
-        if (! isDamaged (recorder, candidate, numFrames, level))
-            return candidate;
-
-    return std::nullopt;
-}
-
-std::optional<juce::int64> waitForIntactStretch (const JackRecorder& recorder, juce::int64 start, juce::int64 numFrames, float level, double timeoutSeconds)
-{
-    const auto step = static_cast<juce::int64> (JackServer::blockSize);
-    auto candidate = start;
-
-    const auto found = pollUntil (timeoutSeconds, [&]
-                                  {
-                                      while (recorder.framesRecorded() >= candidate + numFrames)
-                                      {
-                                          if (! isDamaged (recorder, candidate, numFrames, level))
-                                              return true;
-
-                                          candidate += step;
-                                      }
-
-                                      return false; });
-
-    return found ? std::optional<juce::int64> (candidate) : std::nullopt;
 }

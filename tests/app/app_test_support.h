@@ -59,6 +59,11 @@ protected:
     */
     std::optional<juce::int64> hear (const std::function<void()>& makeSound, double seconds);
 
+    /** Runs a step (a key or a click, and the wait for what it does to the sound) while the
+        server freewheels. The app must be on the server already.
+    */
+    void freewheeling (const std::function<void()>& step);
+
     /** Launches the app with arguments that make it play, and returns the first frame of its
         sound once that and the given seconds after it are recorded. The app joins the server in
         real time, and the server freewheels from its first sound on; when JACK reports a cycle
@@ -119,19 +124,3 @@ float peakOf (const JackRecorder& recorder, juce::int64 startFrame, juce::int64 
 std::optional<juce::int64> waitForSound (const JackRecorder& recorder, double timeoutSeconds, juce::int64 fromFrame = 0);
 
 juce::int64 framesIn (double seconds);
-
-/** Whether a stretch of a steady tone (up to 500 Hz, up to 0 dBFS) that the recorder heard was
-    damaged on its way: a jump between two samples larger than the tone can make, or a run of
-    exact zeros (a cycle the app missed). On a busy machine JACK's clients sometimes miss one.
-*/
-bool isDamaged (const JackRecorder& recorder, juce::int64 startFrame, juce::int64 numFrames, float level);
-
-/** The first frame, at or after start, of a stretch of numFrames that is not damaged, once it is
-    recorded.
-*/
-std::optional<juce::int64> waitForIntactStretch (const JackRecorder& recorder, juce::int64 start, juce::int64 numFrames, float level, double timeoutSeconds);
-
-/** The last frame, from latestStart back to earliestStart, that starts a stretch of numFrames
-    that is not damaged (all recorded already), or empty.
-*/
-std::optional<juce::int64> findIntactStretchBefore (const JackRecorder& recorder, juce::int64 latestStart, juce::int64 earliestStart, juce::int64 numFrames, float level);

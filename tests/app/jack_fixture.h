@@ -94,9 +94,6 @@ public:
     */
     std::optional<juce::int64> findTransport (bool rolling, juce::int64 fromFrame) const;
 
-    /** How many xruns JACK reported (cycles that some client, or the driver, ran late). */
-    int xrunCount() const { return xruns.load(); }
-
     /** Whether JACK reported an xrun while the frames from one frame up to (not including)
         another were being recorded, or within a cycle of them.
     */
