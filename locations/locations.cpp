@@ -12,6 +12,11 @@ const juce::String sessionExtension = ".kses";
 // shared in %COMMONPROGRAMFILES%\VST3; elsewhere a program lives in <prefix>/bin and the user's
 // modules in ~/.vst3.
 #if JUCE_WINDOWS
+juce::File runningProgram()
+{
+    return juce::File::getSpecialLocation (juce::File::currentExecutableFile);
+}
+
 juce::File userModuleFolder (const Context&)
 {
     const auto common = juce::SystemStats::getEnvironmentVariable ("COMMONPROGRAMFILES", "C:\\Program Files\\Common Files");
@@ -26,6 +31,14 @@ juce::File installPrefix (const Context& context)
 const juce::StringArray modulePlaces { "%COMMONPROGRAMFILES%\\VST3\\" + moduleName, moduleName + " beside the program" };
 const juce::StringArray sessionPlaces { "%APPDATA%\\kestrova\\sessions", "the sessions folder beside the program" };
 #else
+/** The running program's file as the kernel knows it. JUCE derives it from argv[0], which is a
+    bare name for a program started through PATH, and resolves that against the working folder.
+*/
+juce::File runningProgram()
+{
+    return juce::File ("/proc/self/exe").getLinkedTarget();
+}
+
 juce::File userModuleFolder (const Context& context)
 {
     return context.home.getChildFile (".vst3");
@@ -67,7 +80,7 @@ juce::File dataHomeFromEnvironment (const juce::File& home)
 Context Context::current()
 {
     const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
-    return { home, dataHomeFromEnvironment (home), juce::File::getSpecialLocation (juce::File::currentExecutableFile) };
+    return { home, dataHomeFromEnvironment (home), runningProgram() };
 }
 
 juce::Array<juce::File> moduleCandidates (const Context& context)
@@ -98,6 +111,9 @@ juce::Array<juce::File> sessionFolders (const Context& context)
 {
     juce::Array<juce::File> folders { context.dataHome.getChildFile ("kestrova/sessions"),
                                       installPrefix (context).getChildFile (KESTROVA_INSTALLED_SESSIONS) };
+    // Where this build installs its sessions, for a program reached some other way.
+    if (const juce::String installed (KESTROVA_INSTALL_SESSIONS_FOLDER); installed.isNotEmpty())
+        folders.addIfNotAlreadyThere (juce::File (installed));
 
     if (runsFromBuildFolder (context))
         folders.add (juce::File (KESTROVA_SOURCE_SESSIONS));

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the package with apt-get into a clean Debian 12 root (a chroot) and uses it from the
 # installed files only: lv2ls lists the plug-in, kestrova-render finds the installed module on
-# its own and renders 200/220 Hz at -24 dBFS, kestrova-app --help runs and man shows the page.
+# its own and renders 200/220 Hz at -24 dBFS, and a session by name from the user's folder,
+# kestrova-app --help runs and man shows the page.
 # Purging it must leave none of its files, and the root as it was. Runs as root (through sudo).
 #   install.sh PACKAGE.deb SOURCE_DIR
 set -uo pipefail
@@ -65,6 +66,9 @@ else
 fi
 
 in_root kestrova-app --help | grep -q "^usage: kestrova-app" || fail "kestrova-app --help"
+# A session by name, from a folder of the user's: the installed sessions are found.
+in_root sh -c 'cd /tmp/home && kestrova-render --quiet --session demo --seconds 1 demo.wav' >"$scratch/summary" 2>"$scratch/errors" \
+    || fail "kestrova-render --session demo in the user's folder: $(cat "$scratch/errors")"
 in_root env MANWIDTH=80 man -P cat kestrova-render 2>&1 | grep -q "kestrova-render - render" \
     || fail "man kestrova-render does not show the page"
 

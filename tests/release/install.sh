@@ -27,10 +27,11 @@ for command in kestrova-render kestrova-app; do
 done
 
 # A home of its own, so that nothing the user installed counts: the module and the demo
-# session come from the prefix.
-mkdir "$scratch/home"
-if HOME=$scratch/home XDG_DATA_HOME='' "$prefix/bin/kestrova-render" --quiet --session demo --seconds 1 \
-    "$scratch/demo.wav" >"$scratch/summary" 2>"$scratch/errors"; then
+# session come from the prefix. Started by name through PATH, in a folder of the user's, as a
+# user types it.
+mkdir "$scratch/home" "$scratch/work"
+if (cd "$scratch/work" && HOME=$scratch/home XDG_DATA_HOME='' PATH="$prefix/bin:$PATH" kestrova-render --quiet \
+    --session demo --seconds 1 demo.wav) >"$scratch/summary" 2>"$scratch/errors"; then
     grep -q "left 200.000 Hz, right 220.000 Hz" "$scratch/summary" || fail "the demo's first second: $(cat "$scratch/summary")"
 else
     fail "the installed kestrova-render: $(cat "$scratch/errors")"
