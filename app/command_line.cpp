@@ -68,7 +68,13 @@ std::variant<LaunchOptions, UsageError> parseCommandLine (const juce::StringArra
         }
         else if (argument == "--session")
         {
-            options.session = locations::resolveSession (arguments[++i], juce::File::getCurrentWorkingDirectory());
+            const auto& fileOrName = arguments[++i];
+            const auto workingDirectory = juce::File::getCurrentWorkingDirectory();
+
+            if (const auto missing = locations::missingSessionMessage (fileOrName, workingDirectory); missing.isNotEmpty())
+                return UsageError { missing };
+
+            options.session = locations::resolveSession (fileOrName, workingDirectory);
         }
         else if (argument == "--noise")
         {
