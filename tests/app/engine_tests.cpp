@@ -577,5 +577,18 @@ TEST (AppRealtime, TheAudioThreadNeitherAllocatesNorLocksInTheAppsOwnPart)
         EXPECT_EQ (guard.allocations(), 0);
         EXPECT_EQ (guard.frees(), 0);
     }
+
+    // A pause's fade ends inside a block, which the processor then plays only in part.
+    driver.engine.pause();
+
+    for (int block = 0; block * blockSize < framesIn (2 * PlayerEngine::transportFadeSeconds); ++block)
+    {
+        RealtimeGuard guard;
+        driver.playBlock (left.data(), right.data(), blockSize);
+        EXPECT_EQ (guard.allocations(), 0);
+        EXPECT_EQ (guard.frees(), 0);
+    }
+
+    EXPECT_TRUE (driver.engine.isPaused());
 }
 } // namespace
