@@ -82,6 +82,19 @@ bool AppSettings::isSafeXmlText (const juce::String& text)
            && (declaration < 0 || (declaration == 0 && text.indexOf (2, "<?") < 0));
 }
 
+/** Where a damaged settings file is kept: "Kestrova.settings.damaged", or the first free of
+    "Kestrova.settings (2).damaged" and on, numbered as file managers number copies.
+*/
+juce::File AppSettings::damagedCopyName (const juce::File& file)
+{
+    auto copy = file.getSiblingFile (file.getFileName() + ".damaged");
+
+    for (int number = 2; copy.exists(); ++number)
+        copy = file.getSiblingFile (file.getFileName() + " (" + juce::String (number) + ").damaged");
+
+    return copy;
+}
+
 void AppSettings::setAsideIfDamaged()
 {
     const auto file = getFile();
@@ -94,10 +107,7 @@ void AppSettings::setAsideIfDamaged()
     if (! tooLarge && isSafeXmlText (file.loadFileAsString()) && juce::parseXML (file) != nullptr)
         return;
 
-    auto copy = file.withFileExtension ("settings.damaged");
-
-    if (copy.exists())
-        copy = copy.getNonexistentSibling (true);
+    const auto copy = damagedCopyName (file);
 
     if (file.moveFileTo (copy))
         foundProblems.add ("The settings file was damaged: it is kept as " + copy.getFullPathName() + " and the defaults are used.");

@@ -65,6 +65,7 @@ public:
 private:
     static juce::PropertiesFile::Options fileOptions();
     void setAsideIfDamaged();
+    static juce::File damagedCopyName (const juce::File& file);
     void checkWritable();
     double numberIn (const juce::String& key, const sound_ranges::Range& range, double fallback) const;
 

@@ -5,14 +5,16 @@
 
 namespace
 {
-std::optional<double> positiveSeconds (const juce::String& text)
+/** A time for the sleep timer: more than 0 seconds and no longer than a session may last. */
+std::optional<double> sleepSeconds (const juce::String& text)
 {
-    const auto trimmed = text.trim();
+    const auto seconds = session::parseNumber (text.trim().toStdString());
+    return seconds && *seconds > 0.0 && *seconds <= session::longestSeconds ? seconds : std::nullopt;
+}
 
-    if (trimmed.isEmpty() || ! trimmed.containsOnly ("0123456789.") || trimmed.getDoubleValue() <= 0.0)
-        return std::nullopt;
-
-    return trimmed.getDoubleValue();
+juce::String sleepSecondsRange()
+{
+    return "above 0 and at most " + juce::String (session::longestSeconds, 0) + " (" + session::formatTime (session::longestSeconds) + ")";
 }
 
 std::optional<juce::String> addSetting (LaunchOptions& options, const juce::String& idAndValue)
@@ -66,7 +68,13 @@ std::variant<LaunchOptions, UsageError> parseCommandLine (const juce::StringArra
         }
         else if (argument == "--session")
         {
-            options.session = locations::resolveSession (arguments[++i], juce::File::getCurrentWorkingDirectory());
+            const auto& fileOrName = arguments[++i];
+            const auto workingDirectory = juce::File::getCurrentWorkingDirectory();
+
+            if (const auto missing = locations::missingSessionMessage (fileOrName, workingDirectory); missing.isNotEmpty())
+                return UsageError { missing };
+
+            options.session = locations::resolveSession (fileOrName, workingDirectory);
         }
         else if (argument == "--noise")
         {
@@ -85,10 +93,10 @@ std::variant<LaunchOptions, UsageError> parseCommandLine (const juce::StringArra
         }
         else if (argument == "--stop-after")
         {
-            options.stopAfterSeconds = positiveSeconds (arguments[++i]);
+            options.stopAfterSeconds = sleepSeconds (arguments[++i]);
 
             if (! options.stopAfterSeconds)
-                return UsageError { "--stop-after needs a number of seconds above 0, not '" + arguments[i] + "'" };
+                return UsageError { "--stop-after needs a number of seconds " + sleepSecondsRange() + ", not '" + arguments[i] + "'" };
         }
         else if (argument == "--set")
         {
@@ -120,7 +128,8 @@ juce::String usageText()
     const auto* afterTheUsersSessions =
         "                      kestrova-app --session sessions/demo.kses --play\n"
         "                      kestrova-app --session sleep --play\n"
-        "  --stop-after S    fade out and stop after S seconds of playing (the sleep timer)\n"
+        "  --stop-after S    fade out and stop after S seconds of playing (the sleep timer),\n"
+        "                    at most 86400 (24 hours)\n"
         "                      kestrova-app --play --stop-after 1800\n"
         "  --set id=value    set a parameter, remembered for the next launch; ids: preset\n"
         "                    (0-2 or a preset word), baseFreq (Hz), binauralFreq (Hz), levelDb (dB)\n"

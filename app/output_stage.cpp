@@ -52,6 +52,14 @@ bool OutputStage::isTransportSilent() const
     return ! transportGain.isSmoothing() && transportGain.getCurrentValue() == 0.0f;
 }
 
+int OutputStage::samplesStillSounding (int numSamples) const
+{
+    if (! transportGain.isSmoothing() || transportGain.getTargetValue() > 0.0f)
+        return numSamples;
+
+    return juce::jmin (numSamples, transportGain.stepsLeft() - 1);
+}
+
 void OutputStage::process (float* const* channels, int numChannels, int numSamples, float sleepGainAtStart, float sleepGainAtEnd)
 {
     const auto sleepStep = (sleepGainAtEnd - sleepGainAtStart) / static_cast<float> (juce::jmax (1, numSamples));

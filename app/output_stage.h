@@ -38,6 +38,11 @@ public:
     void fadeTransportTo (float target);
     bool isTransportSilent() const;
 
+    /** How many of the next samples still sound: all of them, unless a fade to silence ends
+        sooner. The fade's last step is silence itself, so it is not counted.
+    */
+    int samplesStillSounding (int numSamples) const;
+
     /** Ramps the volume (a gain) to a new value. */
     void setVolume (float gain);
 
@@ -50,8 +55,13 @@ public:
 private:
     using Ramp = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
 
+    struct TransportRamp : Ramp
+    {
+        int stepsLeft() const { return countdown; }
+    };
+
     std::array<Ramp, 2> earGains;
-    Ramp transportGain;
+    TransportRamp transportGain;
     Ramp volume { 1.0f };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OutputStage)

@@ -151,17 +151,25 @@ void PlayerEngine::audioDeviceIOCallbackWithContext (const float* const* inputCh
     if (playHead.isPlaying() && beforeEachPlayingBlock != nullptr)
         beforeEachPlayingBlock (playHead.seconds());
 
-    player.audioDeviceIOCallbackWithContext (inputChannelData, numInputChannels, outputChannelData, numOutputChannels, numSamples, context);
+    // A pause or stop whose fade ends inside the block plays the processor only up to that
+    // point, so that the processor's phase and the play head stand exactly where the sound did.
+    const auto sounding = playHead.isPlaying() ? outputStage.samplesStillSounding (numSamples) : numSamples;
+
+    if (sounding > 0)
+        player.audioDeviceIOCallbackWithContext (inputChannelData, numInputChannels, outputChannelData, numOutputChannels, sounding, context);
+
+    for (int channel = 0; channel < numOutputChannels; ++channel)
+        juce::FloatVectorOperations::clear (outputChannelData[channel] + sounding, numSamples - sounding);
 
     if (playHead.isPlaying())
-        addNoise (outputChannelData, numOutputChannels, numSamples);
+        addNoise (outputChannelData, numOutputChannels, sounding);
 
     outputStage.process (outputChannelData,
                          numOutputChannels,
                          numSamples,
                          sleepGainAt (playHead.seconds()),
                          sleepGainAt (playHead.secondsAfter (numSamples)));
-    stopWhenDone (numSamples);
+    stopWhenDone (numSamples, sounding);
 }
 
 void PlayerEngine::addNoise (float* const* outputChannelData, int numOutputChannels, int numSamples)
@@ -196,7 +204,7 @@ float PlayerEngine::sleepGainAt (double seconds) const
     return static_cast<float> ((deadline - seconds) / juce::jmax (fade, 1.0e-3));
 }
 
-void PlayerEngine::stopWhenDone (int numSamples)
+void PlayerEngine::stopWhenDone (int numSamples, int numSoundingSamples)
 {
     if (! playHead.isPlaying())
         return;
@@ -215,9 +223,9 @@ void PlayerEngine::stopWhenDone (int numSamples)
     if (sessionOver)
         stop();
 
-    // The processor has played this block, so the play head moves past it even when the fade
-    // ended inside it: a paused transport then resumes exactly where the sound stopped.
-    playHead.advance (numSamples);
+    // The play head moves past what the processor played: a paused transport then resumes
+    // exactly where the sound stopped.
+    playHead.advance (numSoundingSamples);
 
     if (! outputStage.isTransportSilent())
         return;

@@ -96,7 +96,7 @@ private:
     //==============================================================================
     void followPlayRequest (bool requested);
     float sleepGainAt (double seconds) const;
-    void stopWhenDone (int numSamples);
+    void stopWhenDone (int numSamples, int numSoundingSamples);
     void addNoise (float* const* outputChannelData, int numOutputChannels, int numSamples);
 
     static constexpr double never = std::numeric_limits<double>::infinity();

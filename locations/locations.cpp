@@ -147,4 +147,31 @@ juce::File resolveSession (const juce::String& argument, const juce::File& worki
 
     return asGiven;
 }
+
+juce::StringArray sessionNames (const Context& context)
+{
+    juce::StringArray names;
+
+    for (const auto& folder : sessionFolders (context))
+        for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, "*" + sessionExtension))
+            names.addIfNotAlreadyThere (file.getFileNameWithoutExtension());
+
+    names.sortNatural();
+    return names;
+}
+
+juce::String missingSessionMessage (const juce::String& argument, const juce::File& workingDirectory, const Context& context)
+{
+    if (argument.containsAnyOf ("/\\") || resolveSession (argument, workingDirectory, context).existsAsFile())
+        return {};
+
+    juce::StringArray searched { workingDirectory.getFullPathName() };
+
+    for (const auto& folder : sessionFolders (context))
+        searched.add (folder.getFullPathName());
+
+    const auto names = sessionNames (context);
+    return "no session is named '" + argument + "' (looked in " + searched.joinIntoString (", ") + "); "
+           + (names.isEmpty() ? juce::String ("there are no sessions") : "the sessions are " + names.joinIntoString (", "));
+}
 } // namespace locations

@@ -42,4 +42,13 @@ juce::File findSession (const juce::String& name, const Context& = Context::curr
     session found by name, else the file as given (so that reading it reports it missing).
 */
 juce::File resolveSession (const juce::String& argument, const juce::File& workingDirectory, const Context& = Context::current());
+
+/** The names of the sessions in the session folders, each once, in alphabetical order. */
+juce::StringArray sessionNames (const Context& = Context::current());
+
+/** Why a --session argument that is a name, not a path, finds nothing: that no session has
+    that name, the names there are and the folders searched. Empty when the argument names a
+    file or a session, or is a path (reading it then says what is wrong).
+*/
+juce::String missingSessionMessage (const juce::String& argument, const juce::File& workingDirectory, const Context& = Context::current());
 } // namespace locations

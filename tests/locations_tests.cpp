@@ -66,6 +66,33 @@ TEST (Locations, SessionsByNameComeFromTheUsersFolderFirst)
         EXPECT_EQ (locations::findSession (notAName, context), juce::File()) << notAName;
 }
 
+TEST (Locations, ANameThatFindsNoSessionListsTheSessionsAndTheFoldersSearched)
+{
+    Tree tree;
+    tree.make ("usr/share/kestrova/sessions/sleep.kses");
+    tree.make ("usr/share/kestrova/sessions/focus.kses");
+    tree.make ("home/.local/share/kestrova/sessions/focus.kses");
+    tree.make ("home/.local/share/kestrova/sessions/evening.kses");
+    tree.make ("work/notes.kses");
+    const auto context = tree.context();
+    const auto work = tree.file ("work");
+    const auto searched = "(looked in " + work.getFullPathName() + ", " + tree.file ("home/.local/share/kestrova/sessions").getFullPathName() + ", "
+                          + tree.file ("usr/share/kestrova/sessions").getFullPathName() + "); ";
+
+    EXPECT_EQ (locations::sessionNames (context), juce::StringArray ({ "evening", "focus", "sleep" }));
+
+    for (const auto* typo : { "sleeep", "", "sleep.txt" })
+        EXPECT_EQ (locations::missingSessionMessage (typo, work, context),
+                   "no session is named '" + juce::String (typo) + "' " + searched + "the sessions are evening, focus, sleep")
+            << typo;
+
+    for (const auto* found : { "sleep", "focus.kses", "notes.kses" })
+        EXPECT_EQ (locations::missingSessionMessage (found, work, context), juce::String()) << found;
+
+    for (const auto* path : { "/nonexistent/night.kses", "sessions/sleeep", "../sleep" })
+        EXPECT_EQ (locations::missingSessionMessage (path, work, context), juce::String()) << path << ": reading the path reports it";
+}
+
 TEST (Locations, AFileInTheWorkingFolderWinsOverASessionOfThatName)
 {
     Tree tree;

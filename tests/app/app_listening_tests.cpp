@@ -351,6 +351,8 @@ TEST (AppSettingsFile, DamagedFilesAreKeptAsideAFolderIsReportedAndTheWindowKeep
 
     const auto copies = home.settingsFile().getParentDirectory().findChildFiles (juce::File::findFiles, false, "*.damaged");
     EXPECT_EQ (copies.size(), 2) << "each damaged file is kept";
+    EXPECT_TRUE (home.settingsFile().getSiblingFile ("Kestrova.settings.damaged").existsAsFile());
+    EXPECT_TRUE (home.settingsFile().getSiblingFile ("Kestrova.settings (2).damaged").existsAsFile()) << "numbered as the README says";
 
     // A window saved too small for the transport and the session strip opens at its full size.
     home.writeSettings ("nowhere", { 100, 120 });

@@ -25,7 +25,12 @@ int framesIn (double seconds)
 
 struct EngineDriver
 {
-    EngineDriver() { engine.audioDeviceAboutToStart (&device); }
+    explicit EngineDriver (int framesPerBlock = blockSize)
+        : blockFrames (framesPerBlock)
+    {
+        engine.audioDeviceAboutToStart (&device);
+    }
+
     ~EngineDriver() { engine.audioDeviceStopped(); }
 
     /** Plays a block through the engine as the device's audio thread would. */
@@ -38,12 +43,12 @@ struct EngineDriver
     /** Plays a time in whole blocks and returns the output. */
     juce::AudioBuffer<float> run (double seconds, const std::function<void()>& afterEachBlock = nullptr)
     {
-        const auto blocks = (framesIn (seconds) + blockSize - 1) / blockSize;
-        juce::AudioBuffer<float> output (2, blocks * blockSize);
+        const auto blocks = (framesIn (seconds) + blockFrames - 1) / blockFrames;
+        juce::AudioBuffer<float> output (2, blocks * blockFrames);
 
         for (int block = 0; block < blocks; ++block)
         {
-            playBlock (output.getWritePointer (0, block * blockSize), output.getWritePointer (1, block * blockSize), blockSize);
+            playBlock (output.getWritePointer (0, block * blockFrames), output.getWritePointer (1, block * blockFrames), blockFrames);
 
             if (afterEachBlock != nullptr)
                 afterEachBlock();
@@ -52,9 +57,10 @@ struct EngineDriver
         return output;
     }
 
+    const int blockFrames;
     OrlaneAudioProcessor processor;
     PlayerEngine engine { processor };
-    FakeAudioDevice device { sampleRate, blockSize };
+    FakeAudioDevice device { sampleRate, blockFrames };
 };
 
 float peakOf (const juce::AudioBuffer<float>& audio, int channel, double fromSeconds, double seconds)
@@ -153,6 +159,77 @@ TEST (PlayerEngine, PauseResumesWhereItStoppedAndStopFromPauseReturnsToTheStart)
     driver.run (0.05);
     EXPECT_EQ (driver.engine.elapsedSeconds(), 0.0);
     EXPECT_FALSE (driver.engine.isPaused());
+}
+
+juce::AudioBuffer<float> joined (std::initializer_list<juce::AudioBuffer<float>> parts)
+{
+    auto length = 0;
+
+    for (const auto& part : parts)
+        length += part.getNumSamples();
+
+    juce::AudioBuffer<float> whole (2, length);
+    auto start = 0;
+
+    for (const auto& part : parts)
+    {
+        for (int channel = 0; channel < 2; ++channel)
+            whole.copyFrom (channel, start, part, channel, 0, part.getNumSamples());
+
+        start += part.getNumSamples();
+    }
+
+    return whole;
+}
+
+/** The first sample from the given one on at which both ears are silent. */
+int firstSilentSampleFrom (const juce::AudioBuffer<float>& audio, int from)
+{
+    while (from < audio.getNumSamples() && (audio.getSample (0, from) != 0.0f || audio.getSample (1, from) != 0.0f))
+        ++from;
+
+    return from;
+}
+
+/** The first sample from the given one on at which either ear sounds. */
+int firstSoundingSampleFrom (const juce::AudioBuffer<float>& audio, int from)
+{
+    while (from < audio.getNumSamples() && audio.getSample (0, from) == 0.0f && audio.getSample (1, from) == 0.0f)
+        ++from;
+
+    return from;
+}
+
+TEST (PlayerEngine, PauseHoldsThePhaseAndPositionExactlyWhereTheSoundStopped)
+{
+    // Block sizes that do not divide the 30 ms fade (1440 samples): the fade ends inside a block.
+    for (const auto framesPerBlock : { 1024, 512, 441 })
+    {
+        SCOPED_TRACE (framesPerBlock);
+        EngineDriver reference (framesPerBlock);
+        reference.engine.play();
+        const auto continuous = reference.run (2.0);
+
+        EngineDriver driver (framesPerBlock);
+        driver.engine.play();
+        const auto beforePause = driver.run (0.3);
+        driver.engine.pause();
+        const auto pausing = driver.run (0.3);
+        const auto pausedAtSample = driver.engine.elapsedSeconds() * sampleRate;
+        driver.engine.play();
+        const auto output = joined ({ beforePause, pausing, driver.run (0.5) });
+
+        const auto silenceStart = firstSilentSampleFrom (output, beforePause.getNumSamples());
+        const auto silenceEnd = firstSoundingSampleFrom (output, silenceStart);
+        EXPECT_EQ (pausedAtSample, (double) silenceStart) << "the play head stands where the sound stopped";
+
+        // With the silent stretch cut out, the output goes on as the uninterrupted tone does.
+        const auto fadedIn = framesIn (PlayerEngine::transportFadeSeconds);
+
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = fadedIn; i < fadedIn + framesIn (0.2); ++i)
+                ASSERT_EQ (output.getSample (channel, silenceEnd + i), continuous.getSample (channel, silenceStart + i)) << "channel " << channel << ", sample " << i << " after the resume";
+    }
 }
 
 TEST (PlayerEngine, VolumeAndMuteScaleTheOutputWithoutAStep)
@@ -500,5 +577,18 @@ TEST (AppRealtime, TheAudioThreadNeitherAllocatesNorLocksInTheAppsOwnPart)
         EXPECT_EQ (guard.allocations(), 0);
         EXPECT_EQ (guard.frees(), 0);
     }
+
+    // A pause's fade ends inside a block, which the processor then plays only in part.
+    driver.engine.pause();
+
+    for (int block = 0; block * blockSize < framesIn (2 * PlayerEngine::transportFadeSeconds); ++block)
+    {
+        RealtimeGuard guard;
+        driver.playBlock (left.data(), right.data(), blockSize);
+        EXPECT_EQ (guard.allocations(), 0);
+        EXPECT_EQ (guard.frees(), 0);
+    }
+
+    EXPECT_TRUE (driver.engine.isPaused());
 }
 } // namespace
