@@ -80,7 +80,8 @@ juce::File dataHomeFromEnvironment (const juce::File& home)
 Context Context::current()
 {
     const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
-    return { home, dataHomeFromEnvironment (home), runningProgram() };
+    const juce::String installedSessions (KESTROVA_INSTALL_SESSIONS_FOLDER);
+    return { home, dataHomeFromEnvironment (home), runningProgram(), installedSessions.isEmpty() ? juce::File() : juce::File (installedSessions) };
 }
 
 juce::Array<juce::File> moduleCandidates (const Context& context)
@@ -111,9 +112,9 @@ juce::Array<juce::File> sessionFolders (const Context& context)
 {
     juce::Array<juce::File> folders { context.dataHome.getChildFile ("kestrova/sessions"),
                                       installPrefix (context).getChildFile (KESTROVA_INSTALLED_SESSIONS) };
-    // Where this build installs its sessions, for a program reached some other way.
-    if (const juce::String installed (KESTROVA_INSTALL_SESSIONS_FOLDER); installed.isNotEmpty())
-        folders.addIfNotAlreadyThere (juce::File (installed));
+    // For a program reached some other way than from its install prefix.
+    if (context.installedSessions != juce::File())
+        folders.addIfNotAlreadyThere (context.installedSessions);
 
     if (runsFromBuildFolder (context))
         folders.add (juce::File (KESTROVA_SOURCE_SESSIONS));

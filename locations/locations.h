@@ -14,6 +14,7 @@ struct Context
     juce::File home;
     juce::File dataHome; // $XDG_DATA_HOME, else ~/.local/share; on Windows %APPDATA%
     juce::File executable;
+    juce::File installedSessions; // where the build installs its sessions, if anywhere
 
     static Context current();
 };

@@ -26,7 +26,7 @@ struct Tree
         return target;
     }
 
-    locations::Context context() const { return { file ("home"), file ("home/.local/share"), file ("usr/bin/kestrova-render") }; }
+    locations::Context context() const { return { file ("home"), file ("home/.local/share"), file ("usr/bin/kestrova-render"), {} }; }
 
     const juce::File root = makeTemporaryFolder ("kestrova-locations-test");
 };
@@ -64,6 +64,13 @@ TEST (Locations, SessionsByNameComeFromTheUsersFolderFirst)
 
     for (const auto* notAName : { "", "nap", "../sessions/sleep", "sessions/sleep", ".kses", "/tmp/sleep" })
         EXPECT_EQ (locations::findSession (notAName, context), juce::File()) << notAName;
+
+    // A program reached some other way than from its prefix finds the folder its build installs into.
+    auto elsewhere = context;
+    elsewhere.executable = tree.file ("opt/tools/bin/kestrova-render");
+    EXPECT_EQ (locations::findSession ("sleep", elsewhere), juce::File());
+    elsewhere.installedSessions = tree.file ("usr/share/kestrova/sessions");
+    EXPECT_EQ (locations::findSession ("sleep", elsewhere), tree.file ("usr/share/kestrova/sessions/sleep.kses"));
 }
 
 TEST (Locations, ANameThatFindsNoSessionListsTheSessionsAndTheFoldersSearched)
