@@ -450,7 +450,8 @@ Session file: one line per point in time: a time (90, 1:30 or 1:05:00), then any
 beat N [Hz], tone N [Hz], level N [dB], a preset (focus, relaxation, meditation), a band
 (delta, theta, alpha, beta, gamma), noise with a colour (off, white, pink, brown) and/or
 a level N [dB] (-90 to 0), and jump (step there instead of gliding); or the time and end.
-Between points each setting and the noise level glide linearly; a noise colour switches
+Between points each setting and the noise level glide linearly; a setting given again at
+the same time needs jump (it steps there from the first value); a noise colour switches
 at its point (no noise before the first). # starts a comment. The plot leaves the noise out.
 
   0:00  beat 20 tone 200 level -24 noise pink -40 dB   # focus

@@ -165,7 +165,9 @@ struct ParseResult
         noise [C] [N [dB]]  the noise bed: a colour C (off, white, pink, brown), a level N
                         (-90 to 0 dB) or both; the colour switches at its time, the level glides
         jump            step to this line's values at its time instead of gliding to them
-    or the single word `end`, the session's length (nothing may follow it).
+    or the single word `end`, the session's length (nothing may follow it). A setting or the noise
+    level may be given a second time at one time only with jump (a step from the first value);
+    a repeat that would never be heard, and a line that gives nothing, are errors.
     Times are seconds (90, 12.5), m:ss (1:30) or h:mm:ss (1:05:00), never earlier than the line
     before and at most 24 hours. Words are not case-sensitive. `#` starts a comment; blank lines
     and a UTF-8 byte-order mark are ignored. A session needs at least one point.

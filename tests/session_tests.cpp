@@ -90,7 +90,7 @@ TEST (SessionTimeline, JumpHoldsThenStepsAndEqualTimesStep)
     const auto s = parsed ("0 beat 10\n"
                            "10 jump beat 20\n"
                            "20 beat 30\n"
-                           "20 beat 4\n"
+                           "20 jump beat 4\n"
                            "30 beat 8\n");
 
     expectValues (s, { { 9.999, 10.0, 200.0, -24.0 }, { 10.0, 20.0, 200.0, -24.0 }, { 15.0, 25.0, 200.0, -24.0 }, { 19.999, 29.999, 200.0, -24.0 }, { 20.0, 4.0, 200.0, -24.0 }, { 25.0, 6.0, 200.0, -24.0 } });
@@ -271,6 +271,10 @@ TEST (SessionErrors, NameTheFileTheLineAndTheProblem)
         { "0 beat 20 theta\n", "s.kses:1: theta sets the beat a second time on this line" },
         { "0 jump jump beat 3\n", "s.kses:1: jump given twice" },
         { "0:30\n", "s.kses:1: a time needs a setting, a preset, a band, noise or end after it" },
+        { "5 jump\n", "s.kses:1: a time needs a setting, a preset, a band, noise or end after it" },
+        { "0:30 beat 8\n0:30 beat 6\n0:30 beat 5\n", "s.kses:2: beat is given at 0:30 already (line 1): to step there from it, write jump on this line" },
+        { "0 beat 10\n20 beat 30\n20 jump beat 4\n20 jump beat 5\n", "s.kses:4: beat is given at 0:20 already (lines 2 and 3)" },
+        { "0 noise pink\n0:30 noise brown\n0:30 noise white\n", "s.kses:3: noise colour is given at 0:30 already (line 2)" },
         { "0 noise\n", "s.kses:1: noise needs a colour (off, white, pink or brown) or a level in dB" },
         { "0 beat 10 noise blue\n", "s.kses:1: noise needs a colour (off, white, pink or brown) or a level in dB, not \"blue\"" },
         { "0 noise beat 10\n", "s.kses:1: noise needs a colour (off, white, pink or brown) or a level in dB, not \"beat\"" },
