@@ -1,6 +1,7 @@
 #include "render_options.h"
 
 #include "locations.h"
+#include "plugin_host.h"
 
 #if JUCE_WINDOWS
 #ifndef NOMINMAX
@@ -295,6 +296,7 @@ juce::String outputThatIsAnInput (const RenderOptions& options)
         { juce::File (options.sessionName), "the session" },
         { options.background, "the background file" },
         { options.module, "the plug-in module" },
+        { plugin_host::moduleLibrary (options.module), "the plug-in module's library" },
     };
 
     for (const auto& [output, what] : { std::pair (options.output, juce::String ("output")), std::pair (options.plot, juce::String ("--plot")) })

@@ -511,6 +511,10 @@ TEST (RenderErrors, OneLineNamingTheProblemAnExitCodeAndNoFile)
     folder.file ("folder.kses").createDirectory();
     writeBackground (folder.file ("music.wav"), 44100.0, 2);
     ASSERT_TRUE (folder.file ("music.wav").createSymbolicLink (folder.file ("link.wav"), false));
+    const auto module = folder.file ("copy").getChildFile (builtModule().getFileName());
+    ASSERT_TRUE (builtModule().copyDirectoryTo (module));
+    const auto library = module.findChildFiles (juce::File::findFiles, true, "*.so");
+    ASSERT_EQ (library.size(), 1);
 
     struct Case
     {
@@ -562,6 +566,7 @@ TEST (RenderErrors, OneLineNamingTheProblemAnExitCodeAndNoFile)
         { { "--background", "music.wav" }, "music.wav", "output music.wav is the background file", 2 },
         { { "--background", "music.wav" }, "link.wav", "output link.wav is the background file", 2 },
         { { "--plugin", "music.wav" }, "music.wav", "output music.wav is the plug-in module", 2 },
+        { { "--plugin", module.getFullPathName(), "--format", "wav24" }, library[0].getFullPathName(), "output Kestrova.so is the plug-in module's library", 2 },
     };
 
     const auto filesBefore = folder.fileNames();
