@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstring>
 #include <iostream>
+#include <iterator>
 #include <unistd.h>
 
 namespace render
@@ -44,7 +45,48 @@ constexpr int interruptSignals[] = { SIGINT, SIGTERM, SIGHUP };
 constexpr int interruptSignals[] = { SIGINT, SIGTERM };
 #endif
 
-/** While alive, the interrupt signals remove the given temporary files before exiting. */
+#if JUCE_WINDOWS
+using SignalAction = void (*) (int);
+
+SignalAction setSignalAction (int signalNumber, SignalAction action)
+{
+    const auto previous = std::signal (signalNumber, action);
+
+    if (previous == SIG_IGN)
+        std::signal (signalNumber, SIG_IGN);
+
+    return previous;
+}
+
+void restoreSignalAction (int signalNumber, SignalAction previous) { std::signal (signalNumber, previous); }
+#else
+using SignalAction = struct sigaction;
+
+/** Sets what a signal does, unless it is ignored (as nohup leaves SIGHUP): that stays. Returns
+    what it did before.
+*/
+SignalAction setSignalAction (int signalNumber, void (*handler) (int))
+{
+    SignalAction previous {};
+    ::sigaction (signalNumber, nullptr, &previous);
+
+    if (previous.sa_handler != SIG_IGN)
+    {
+        SignalAction action {};
+        action.sa_handler = handler;
+        sigemptyset (&action.sa_mask);
+        ::sigaction (signalNumber, &action, nullptr);
+    }
+
+    return previous;
+}
+
+void restoreSignalAction (int signalNumber, const SignalAction& previous) { ::sigaction (signalNumber, &previous, nullptr); }
+#endif
+
+/** While alive, the interrupt signals that were not ignored when it began remove the given
+    temporary files before exiting.
+*/
 class RemoveOnInterrupt
 {
 public:
@@ -53,18 +95,21 @@ public:
         for (int i = 0; i < std::min (files.size(), 2); ++i)
             std::strncpy (temporaryFiles.paths[i], files[i].toRawUTF8(), TemporaryFilesToRemove::maximumPath - 1);
 
-        for (auto signalNumber : interruptSignals)
-            std::signal (signalNumber, removeTemporaryFilesAndExit);
+        for (std::size_t i = 0; i < std::size (interruptSignals); ++i)
+            previousActions[i] = setSignalAction (interruptSignals[i], removeTemporaryFilesAndExit);
     }
 
     ~RemoveOnInterrupt()
     {
-        for (auto signalNumber : interruptSignals)
-            std::signal (signalNumber, SIG_DFL);
+        for (std::size_t i = 0; i < std::size (interruptSignals); ++i)
+            restoreSignalAction (interruptSignals[i], previousActions[i]);
 
         for (auto* path : temporaryFiles.paths)
             path[0] = 0;
     }
+
+private:
+    SignalAction previousActions[std::size (interruptSignals)] {};
 
     JUCE_DECLARE_NON_COPYABLE (RemoveOnInterrupt)
 };

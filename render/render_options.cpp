@@ -469,7 +469,8 @@ Examples:
       --fade-in 10 --fade-out 10 --plot demo.png demo.flac
   kestrova-render --seconds 60 --set binauralFreq=6 --set levelDb=-18 out.wav
 
-Output is written to a temporary file beside OUTPUT and renamed when complete. Prints one
+Output is written to a temporary file beside OUTPUT and renamed when complete; Ctrl-C,
+SIGTERM and SIGHUP (unless ignored when it starts, as under nohup) remove it. Prints one
 summary on stdout. Exit status: 0 done, 1 a file could not be read or written, 2 bad
 options or session.
 )";

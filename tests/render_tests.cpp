@@ -638,32 +638,57 @@ TEST (RenderErrors, HelpListsEveryOptionWithAnExample)
 
 TEST (RenderErrors, InterruptedRenderLeavesNoFile)
 {
+    // A signal that was ignored when the render started (as nohup ignores SIGHUP, and a shell
+    // SIGINT for a job in the background) stays ignored: the render goes on until SIGTERM.
+    struct Case
+    {
+        std::string ignoredAtStart;
+        std::vector<int> signalsSent;
+        int endingSignal;
+    };
+
+    const std::vector<Case> cases {
+        { "", { SIGINT }, SIGINT },
+        { "HUP", { SIGHUP, SIGTERM }, SIGTERM },
+        { "INT", { SIGINT, SIGTERM }, SIGTERM },
+    };
+
     RenderFolder folder;
     const auto module = builtModule().getFullPathName().toStdString();
     const auto output = folder.file ("long.flac").getFullPathName().toStdString();
-    std::vector<std::string> args { KESTROVA_RENDER_PATH, "--plugin", module, "--seconds", "36000", "--quiet", output };
-    std::vector<char*> argv;
 
-    for (auto& arg : args)
-        argv.push_back (arg.data());
+    for (const auto& c : cases)
+    {
+        const auto script = "trap '' " + c.ignoredAtStart + "; exec \"$0\" \"$@\"";
+        std::vector<std::string> args { "/bin/sh", "-c", script, KESTROVA_RENDER_PATH, "--plugin", module, "--seconds", "36000", "--quiet", output };
+        std::vector<char*> argv;
 
-    argv.push_back (nullptr);
-    pid_t pid = 0;
-    ASSERT_EQ (::posix_spawn (&pid, argv[0], nullptr, nullptr, argv.data(), environ), 0);
+        for (auto& arg : args)
+            argv.push_back (arg.data());
 
-    // Wait for the temporary file to appear, then interrupt the render.
-    const auto deadline = juce::Time::getMillisecondCounter() + 60000;
+        argv.push_back (nullptr);
+        pid_t pid = 0;
+        ASSERT_EQ (::posix_spawn (&pid, argv[0], nullptr, nullptr, argv.data(), environ), 0);
 
-    while (folder.fileNames().isEmpty() && juce::Time::getMillisecondCounter() < deadline)
-        juce::Thread::sleep (20);
+        // Wait for the temporary file to appear, then send the signals.
+        const auto deadline = juce::Time::getMillisecondCounter() + 60000;
 
-    ASSERT_EQ (folder.fileNames().size(), 1);
-    EXPECT_TRUE (folder.fileNames()[0].startsWith (".long")) << folder.fileNames()[0];
+        while (folder.fileNames().isEmpty() && juce::Time::getMillisecondCounter() < deadline)
+            juce::Thread::sleep (20);
 
-    ::kill (pid, SIGINT);
-    int status = 0;
-    ASSERT_EQ (::waitpid (pid, &status, 0), pid);
-    EXPECT_TRUE (WIFEXITED (status));
-    EXPECT_EQ (WEXITSTATUS (status), 128 + SIGINT);
-    EXPECT_TRUE (folder.fileNames().isEmpty()) << folder.fileNames().joinIntoString (", ");
+        ASSERT_EQ (folder.fileNames().size(), 1) << script;
+        EXPECT_TRUE (folder.fileNames()[0].startsWith (".long")) << folder.fileNames()[0];
+
+        for (const auto signalNumber : c.signalsSent)
+        {
+            ::kill (pid, signalNumber);
+            juce::Thread::sleep (200); // one at a time, in order
+        }
+
+        int status = 0;
+        ASSERT_EQ (::waitpid (pid, &status, 0), pid);
+        EXPECT_TRUE (WIFEXITED (status)) << script;
+        EXPECT_EQ (WEXITSTATUS (status), 128 + c.endingSignal) << script;
+        EXPECT_TRUE (folder.fileNames().isEmpty()) << folder.fileNames().joinIntoString (", ");
+    }
 }
