@@ -85,7 +85,8 @@ void restoreSignalAction (int signalNumber, const SignalAction& previous) { ::si
 #endif
 
 /** While alive, the interrupt signals that were not ignored when it began remove the given
-    temporary files before exiting.
+    temporary files before exiting; and a file-size limit fails the write (EFBIG) instead of
+    ending the process, so that the failed write's path removes them.
 */
 class RemoveOnInterrupt
 {
@@ -97,6 +98,10 @@ public:
 
         for (std::size_t i = 0; i < std::size (interruptSignals); ++i)
             previousActions[i] = setSignalAction (interruptSignals[i], removeTemporaryFilesAndExit);
+
+#ifdef SIGXFSZ
+        previousFileSizeAction = setSignalAction (SIGXFSZ, SIG_IGN);
+#endif
     }
 
     ~RemoveOnInterrupt()
@@ -104,12 +109,19 @@ public:
         for (std::size_t i = 0; i < std::size (interruptSignals); ++i)
             restoreSignalAction (interruptSignals[i], previousActions[i]);
 
+#ifdef SIGXFSZ
+        restoreSignalAction (SIGXFSZ, previousFileSizeAction);
+#endif
+
         for (auto* path : temporaryFiles.paths)
             path[0] = 0;
     }
 
 private:
     SignalAction previousActions[std::size (interruptSignals)] {};
+#ifdef SIGXFSZ
+    SignalAction previousFileSizeAction {};
+#endif
 
     JUCE_DECLARE_NON_COPYABLE (RemoveOnInterrupt)
 };
@@ -296,13 +308,19 @@ private:
         progress.finish();
         writer.reset(); // writes the last buffer and the header
 
+        if (writeResult.failed())
+        {
+            error = "cannot write " + options.output.getFullPathName() + ": " + writeResult.getErrorMessage();
+            return std::nullopt;
+        }
+
         if (! summary)
         {
             error = options.output.getFullPathName() + ": " + error;
             return std::nullopt;
         }
 
-        if (const auto problem = completionProblem (file, writeResult, tags); problem.isNotEmpty())
+        if (const auto problem = completionProblem (file, tags); problem.isNotEmpty())
         {
             error = "cannot write " + options.output.getFullPathName() + ": " + problem;
             return std::nullopt;
@@ -312,12 +330,9 @@ private:
     }
 
     /** Why the written file is not complete and on the disk, or empty. */
-    juce::String completionProblem (const juce::File& file, const juce::Result& writeResult, const Tags& tags) const
+    juce::String completionProblem (const juce::File& file, const Tags& tags) const
     {
         const auto isFlac = options.format == OutputFormat::flac16 || options.format == OutputFormat::flac24;
-
-        if (writeResult.failed())
-            return writeResult.getErrorMessage();
 
         if (isFlac && ! addFlacComments (file, tags))
             return "its tags could not be added";

@@ -609,17 +609,46 @@ TEST (RenderErrors, OneLineNamingTheProblemAnExitCodeAndNoFile)
     }
 }
 
-TEST (RenderErrors, AWriteFailureAtTheEndExitsWithOneAndLeavesNoFile)
+TEST (RenderErrors, AFailedWriteExitsWithOneAndLeavesOnlyWhatIsComplete)
 {
-    // Under a file-size limit, with SIGXFSZ ignored, the writes past the limit fail: with one
-    // second of audio all in the output's buffer, the very last write fails.
+    // Under a file-size limit the writes past it fail: with one second of audio all in the
+    // output's buffer, the very last write fails, whether SIGXFSZ is ignored or not.
+    struct Case
+    {
+        juce::String shellSetup;
+        juce::StringArray args;
+        juce::String message;
+        juce::StringArray filesLeft;
+    };
+
     RenderFolder folder;
-    const auto run = folder.run ({ "--seconds", "1", "--quiet", "out.wav" }, "ulimit -f 64; trap '' XFSZ; ");
-    EXPECT_EQ (run.exitCode, 1) << run.err;
-    EXPECT_TRUE (run.err.startsWith ("kestrova-render: cannot write " + folder.file ("out.wav").getFullPathName() + ": ")) << run.err;
-    EXPECT_EQ (run.err.trimEnd().indexOfChar ('\n'), -1) << run.err;
-    EXPECT_TRUE (run.out.isEmpty()) << run.out;
-    EXPECT_TRUE (folder.fileNames().isEmpty()) << folder.fileNames().joinIntoString (", ");
+    const auto output = folder.file ("out.wav").getFullPathName();
+    const auto tooLarge = "cannot write " + output + ": the file is larger than the size limit (ulimit -f)";
+
+    const std::vector<Case> cases {
+        { "ulimit -f 64; trap '' XFSZ; ", { "out.wav" }, tooLarge, {} },
+        { "ulimit -f 64; ", { "--plot", "plot.png", "out.wav" }, tooLarge, {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        juce::StringArray args { "--seconds", "1", "--quiet" };
+        args.addArray (c.args);
+        const auto run = folder.run (args, c.shellSetup);
+        const auto context = c.shellSetup + args.joinIntoString (" ");
+        EXPECT_EQ (run.exitCode, 1) << context << "\n"
+                                    << run.err;
+        EXPECT_TRUE (run.err.startsWith ("kestrova-render: " + c.message)) << context << "\n"
+                                                                           << run.err;
+        EXPECT_EQ (run.err.trimEnd().indexOfChar ('\n'), -1) << context << "\n"
+                                                             << run.err;
+        EXPECT_TRUE (run.out.isEmpty()) << context << "\n"
+                                        << run.out;
+        EXPECT_EQ (folder.fileNames().joinIntoString (", "), c.filesLeft.joinIntoString (", ")) << context;
+
+        for (const auto& name : c.filesLeft)
+            folder.file (name).deleteFile();
+    }
 
     // The same render without the limit succeeds: the limit is what failed it.
     EXPECT_EQ (folder.run ({ "--seconds", "1", "--quiet", "out.wav" }).exitCode, 0);
