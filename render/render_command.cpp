@@ -7,6 +7,7 @@
 #include "session_render.h"
 #include "tags.h"
 
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <iostream>
@@ -380,7 +381,10 @@ private:
 };
 } // namespace
 
-int runRenderCommand (const juce::StringArray& args, std::ostream& out, std::ostream& err)
+namespace
+{
+/** Runs the command; what it prints to out is written only when it returns. */
+int runWithoutFlushing (const juce::StringArray& args, std::ostream& out, std::ostream& err)
 {
     const auto commandLine = parseCommandLine (args, juce::File::getCurrentWorkingDirectory(), locations::pluginModule());
 
@@ -403,5 +407,30 @@ int runRenderCommand (const juce::StringArray& args, std::ostream& out, std::ost
     }
 
     return RenderRun (commandLine.options, out, err).run();
+}
+
+/** Writes out what is left of the output; a failure (a full disk, a closed standard output)
+    makes the exit status 1, even after a render that has put its file in place.
+*/
+int flushOutput (std::ostream& out, std::ostream& err, int status)
+{
+    if (out.good())
+    {
+        errno = 0;
+        out.flush();
+    }
+
+    if (out.good())
+        return status;
+
+    const auto reason = errno != 0 ? std::strerror (errno) : "the stream failed";
+    err << programName << ": cannot write to standard output: " << reason << "\n";
+    return status == 0 ? 1 : status;
+}
+} // namespace
+
+int runRenderCommand (const juce::StringArray& args, std::ostream& out, std::ostream& err)
+{
+    return flushOutput (out, err, runWithoutFlushing (args, out, err));
 }
 } // namespace render

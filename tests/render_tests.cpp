@@ -617,25 +617,28 @@ TEST (RenderErrors, AFailedWriteExitsWithOneAndLeavesOnlyWhatIsComplete)
     {
         juce::String shellSetup;
         juce::StringArray args;
-        juce::String message;
+        juce::String stdoutRedirect, message;
         juce::StringArray filesLeft;
     };
 
     RenderFolder folder;
     const auto output = folder.file ("out.wav").getFullPathName();
     const auto tooLarge = "cannot write " + output + ": the file is larger than the size limit (ulimit -f)";
+    const auto stdoutLost = "cannot write to standard output: ";
 
     const std::vector<Case> cases {
-        { "ulimit -f 64; trap '' XFSZ; ", { "out.wav" }, tooLarge, {} },
-        { "ulimit -f 64; ", { "--plot", "plot.png", "out.wav" }, tooLarge, {} },
+        { "ulimit -f 64; trap '' XFSZ; ", { "out.wav" }, "", tooLarge, {} },
+        { "ulimit -f 64; ", { "--plot", "plot.png", "out.wav" }, "", tooLarge, {} },
+        { "", { "out.wav" }, ">/dev/full", stdoutLost, { "out.wav" } }, // the file is complete: it stays
+        { "", { "--help" }, ">&-", stdoutLost, {} },
     };
 
     for (const auto& c : cases)
     {
         juce::StringArray args { "--seconds", "1", "--quiet" };
         args.addArray (c.args);
-        const auto run = folder.run (args, c.shellSetup);
-        const auto context = c.shellSetup + args.joinIntoString (" ");
+        const auto run = folder.run (args, c.shellSetup, c.stdoutRedirect);
+        const auto context = c.shellSetup + args.joinIntoString (" ") + " " + c.stdoutRedirect;
         EXPECT_EQ (run.exitCode, 1) << context << "\n"
                                     << run.err;
         EXPECT_TRUE (run.err.startsWith ("kestrova-render: " + c.message)) << context << "\n"
