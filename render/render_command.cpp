@@ -127,6 +127,31 @@ private:
     JUCE_DECLARE_NON_COPYABLE (RemoveOnInterrupt)
 };
 
+/** A hidden temporary file beside target, named after it: ".name_temp1a2b3c4d.wav". Once the
+    target's name is long, the part taken from it is shortened so that the temporary name is no
+    longer than the target's: it fits wherever the target's name fits.
+*/
+juce::File temporaryFileBeside (const juce::File& target)
+{
+    constexpr int shortNameBytes = 64;
+    const auto extension = target.getFileExtension();
+    const auto longestBytes = std::max (shortNameBytes, (int) target.getFileName().getNumBytesAsUTF8());
+
+    for (;;)
+    {
+        const auto unique = "_temp" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt()).paddedLeft ('0', 8);
+        auto stem = target.getFileNameWithoutExtension();
+
+        while (stem.isNotEmpty() && (int) ("." + stem + unique + extension).getNumBytesAsUTF8() > longestBytes)
+            stem = stem.dropLastCharacters (1);
+
+        const auto file = target.getSiblingFile ("." + stem + unique + extension);
+
+        if (! file.exists())
+            return file;
+    }
+}
+
 //==============================================================================
 /** A progress line on stderr: percent, elapsed, time left and speed. Drawn only on a terminal,
     only once the render has taken a second, and at most ten times a second.
@@ -243,8 +268,9 @@ public:
         if (options.output.isDirectory())
             return fail ("cannot write " + options.output.getFullPathName() + ": it is a folder");
 
-        juce::TemporaryFile audioFile (options.output, juce::TemporaryFile::useHiddenFile);
-        juce::TemporaryFile plotFile (options.plot == juce::File() ? options.output.withFileExtension ("png") : options.plot, juce::TemporaryFile::useHiddenFile);
+        const auto plotTarget = options.plot == juce::File() ? options.output.withFileExtension ("png") : options.plot;
+        juce::TemporaryFile audioFile (options.output, temporaryFileBeside (options.output));
+        juce::TemporaryFile plotFile (plotTarget, temporaryFileBeside (plotTarget));
         RemoveOnInterrupt removeOnInterrupt ({ audioFile.getFile().getFullPathName(), plotFile.getFile().getFullPathName() });
 
         if (options.plot != juce::File() && ! plot::writePng (plot::draw (options.session, options.seconds, fades, options.sampleRate), plotFile.getFile()))

@@ -226,6 +226,7 @@ TEST (RenderOutput, FormatsAndRates)
         { "d.flac", "", 44100.0, "FLAC file", 24, false },
         { "e.flac", "flac16", 96000.0, "FLAC file", 16, false },
         { "f.ogg", "", 48000.0, "Ogg-Vorbis file", 16, false },
+        { juce::String::repeatedString ("g", 245) + ".wav", "", 48000.0, "WAV file", 24, false }, // a name as long as a file system takes
     };
 
     RenderFolder folder;
