@@ -241,6 +241,17 @@ void printSummary (std::ostream& out, const RenderOptions& options, const Render
         << "\n";
 }
 
+/** One line on stderr when samples were clipped: how many, and how far the level must come down. */
+void warnOfClipping (std::ostream& err, const RenderSummary& summary)
+{
+    if (summary.clippedSamples == 0)
+        return;
+
+    const auto excessDb = std::ceil (juce::Decibels::gainToDecibels (summary.peakBeforeClipping) * 100.0f) / 100.0f;
+    err << programName << ": warning: " << summary.clippedSamples << " samples clipped at full scale; lower the level by "
+        << juce::String (excessDb, 2) << " dB (levelDb, --noise-db or --background-db) to avoid it, or write wav32f\n";
+}
+
 /** Runs the render of already checked options; returns the exit status. */
 class RenderRun
 {
@@ -284,6 +295,7 @@ public:
         if (! moveIntoPlace (audioFile, options.plot != juce::File() ? &plotFile : nullptr))
             return fail();
 
+        warnOfClipping (err, *summary);
         printSummary (out, options, *summary);
         return 0;
     }

@@ -471,7 +471,7 @@ Examples:
 
 Output is written to a temporary file beside OUTPUT and renamed when complete; Ctrl-C,
 SIGTERM and SIGHUP (unless ignored when it starts, as under nohup) remove it. Prints one
-summary on stdout. Exit status: 0 done, 1 a file could not be read or written (stdout
+summary on stdout; warns on stderr when samples clip (all formats but wav32f clip). Exit status: 0 done, 1 a file could not be read or written (stdout
 too: a summary that cannot be written leaves the finished file in place), 2 bad options
 or session.
 )";

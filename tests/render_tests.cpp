@@ -332,6 +332,55 @@ TEST (RenderOutput, SummaryNamesTheFileAndItsMeasurements)
     EXPECT_TRUE (loudness.containsOnly ("-0123456789.") && loudness.isNotEmpty()) << run.out;
 }
 
+TEST (RenderOutput, ClippedSamplesAreCountedAndTheSummaryGivesTheFilesPeak)
+{
+    // Each mix goes past full scale: a 24-bit file clips it, and says by how much the level must
+    // come down (the peak of the same mix in a floating-point file, which keeps it).
+    RenderFolder folder;
+    writeBackground (folder.file ("music.wav"), 48000.0, 2);
+    const auto filePeak = [] (const Decoded& decoded)
+    { return std::max (decoded.audio.getMagnitude (0, 0, decoded.audio.getNumSamples()), decoded.audio.getMagnitude (1, 0, decoded.audio.getNumSamples())); };
+
+    for (const auto& options : std::vector<juce::StringArray> { { "--noise", "white", "--noise-db", "0", "--set", "levelDb=0" },
+                                                                { "--set", "levelDb=-6", "--background", "music.wav", "--background-db", "12" } })
+    {
+        const auto context = options.joinIntoString (" ");
+        auto floatArgs = options;
+        floatArgs.addArray ({ "--seconds", "2", "--quiet", "--format", "wav32f", "float.wav" });
+        const auto floatRun = folder.run (floatArgs);
+        const auto floatPeakDb = juce::Decibels::gainToDecibels (filePeak (*decode (folder.file ("float.wav"))));
+        ASSERT_GT (floatPeakDb, 1.0f) << context;
+        EXPECT_TRUE (floatRun.err.isEmpty()) << context << "\n"
+                                             << floatRun.err;
+        EXPECT_TRUE (floatRun.out.contains ("peak: " + juce::String (floatPeakDb, 2) + " dBFS\n")) << context << "\n"
+                                                                                                   << floatRun.out;
+
+        auto clippedArgs = options;
+        clippedArgs.addArray ({ "--seconds", "2", "--quiet", "clipped.wav" });
+        const auto run = folder.run (clippedArgs);
+        ASSERT_EQ (run.exitCode, 0) << context << "\n"
+                                    << run.err;
+        const auto clipped = *decode (folder.file ("clipped.wav"));
+        const auto fullScale = 1.0f - 1.0f / (1 << 23);
+        int atFullScale = 0;
+
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = 0; i < clipped.audio.getNumSamples(); ++i)
+                atFullScale += std::abs (clipped.audio.getSample (channel, i)) >= fullScale ? 1 : 0;
+
+        EXPECT_GT (atFullScale, 0) << context;
+        EXPECT_TRUE (run.out.contains ("peak: " + juce::String (juce::Decibels::gainToDecibels (filePeak (clipped)), 2) + " dBFS\n")) << context << "\n"
+                                                                                                                                      << run.out;
+        const auto warning = "kestrova-render: warning: " + juce::String (atFullScale) + " samples clipped at full scale; lower the level by ";
+        ASSERT_TRUE (run.err.startsWith (warning)) << context << "\n"
+                                                   << run.err;
+        EXPECT_EQ (run.err.trimEnd().indexOfChar ('\n'), -1) << run.err;
+        const auto dropDb = run.err.fromFirstOccurrenceOf (warning, false, false).getFloatValue();
+        EXPECT_GE (dropDb, floatPeakDb) << context;
+        EXPECT_LT (dropDb, floatPeakDb + 0.011f) << context;
+    }
+}
+
 //==============================================================================
 TEST (RenderMix, NoiseBedHasTheAskedLevel)
 {
