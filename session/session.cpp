@@ -332,6 +332,7 @@ Session::Session()
         fix (setting, parameterOf (setting).defaultValue);
 
     startsAtDefault.fill (true);
+    held.fill (false);
 }
 
 Session Session::fixed (const Values& values)
@@ -406,6 +407,7 @@ void Session::addPoint (Setting setting, const Point& point)
         track.clear();
 
     startsAtDefault[(std::size_t) setting] = false;
+    held[(std::size_t) setting] = false;
     track.push_back (point);
 }
 
@@ -437,6 +439,7 @@ void Session::addNoisePoint (NoisePart part, const Point& point)
         track.push_back (part == NoisePart::colour ? Point { 0.0, (double) noise_and_fades::NoiseColour::none, true, 0 }
                                                    : Point { 0.0, noise_and_fades::noiseLevel.defaultValue, false, 0 });
 
+    noiseHeld[static_cast<std::size_t> (part)] = false;
     track.push_back (point);
 }
 
@@ -453,12 +456,14 @@ void Session::holdNoisePart (NoisePart part, double value)
 {
     keepLength();
     noiseTracks[static_cast<std::size_t> (part)] = { Point { 0.0, value, part == NoisePart::colour, 0 } };
+    noiseHeld[static_cast<std::size_t> (part)] = true;
 }
 
 void Session::fix (Setting setting, double value)
 {
     trackOf (setting) = { Point { 0.0, value, false, 0 } };
     startsAtDefault[(std::size_t) setting] = false;
+    held[(std::size_t) setting] = true;
 }
 
 //==============================================================================

@@ -131,6 +131,14 @@ public:
     */
     void holdNoise (std::optional<noise_and_fades::NoiseColour>, std::optional<double> levelDb);
 
+    /** True when a setting is held at one value for the whole session (fix(), hold()) rather
+        than following points or starting at its default.
+    */
+    bool isHeld (Setting setting) const { return held[static_cast<std::size_t> (setting)]; }
+
+    /** True when a part of the noise bed is held at one value for the whole session (holdNoise()). */
+    bool isHeld (NoisePart part) const { return noiseHeld[static_cast<std::size_t> (part)]; }
+
     void setEnd (double seconds) { endSeconds = seconds; }
 
 private:
@@ -142,6 +150,8 @@ private:
     std::array<std::vector<Point>, 3> tracks;
     std::array<std::vector<Point>, 2> noiseTracks;
     std::array<bool, 3> startsAtDefault {};
+    std::array<bool, 3> held {};
+    std::array<bool, 2> noiseHeld {};
     std::optional<double> endSeconds;
 };
 

@@ -294,18 +294,40 @@ std::map<juce::String, juce::String> tagsOf (const juce::File& file)
 
 TEST (RenderOutput, FilesNameTheirSessionAndSettingsInTheirMetadata)
 {
+    // The comment names every setting the command line holds over the session's.
+    struct Case
+    {
+        juce::StringArray args;
+        juce::String output, title, comment;
+    };
+
     RenderFolder folder;
     folder.writeText ("evening calm.kses", "0 beat 20\n1 theta\n1.5 end\n");
+    folder.writeText ("noisy.kses", "0 beat 20 noise pink -40 dB\n1 noise -30 dB\n1.5 end\n");
+    const juce::StringArray noiseAndFade { "--session", "evening calm.kses", "--noise", "pink", "--noise-db", "-38", "--fade-out", "0.5" };
+    const auto fadedComment = "session evening calm.kses, 0:01.5; pink noise at -38 dB; fades 0 s in, 0.5 s out;";
 
-    for (const auto* output : { "tagged.wav", "tagged.flac", "tagged.ogg" })
+    const std::vector<Case> cases {
+        { noiseAndFade, "tagged.wav", "Kestrova: evening calm", fadedComment },
+        { noiseAndFade, "tagged.flac", "Kestrova: evening calm", fadedComment },
+        { noiseAndFade, "tagged.ogg", "Kestrova: evening calm", fadedComment },
+        { { "--session", "evening calm.kses", "--set", "binauralFreq=7" }, "held.wav", "Kestrova: evening calm", "session evening calm.kses, 0:01.5; beat 7 Hz; WAV 24-bit" },
+        { { "--session", "noisy.kses", "--noise-db", "-20" }, "level.wav", "Kestrova: noisy", "session noisy.kses, 0:01.5; noise at -20 dB; WAV 24-bit" },
+        { { "--session", "noisy.kses", "--noise", "off" }, "off.wav", "Kestrova: noisy", "session noisy.kses, 0:01.5; noise off; WAV 24-bit" },
+        { { "--session", "noisy.kses", "--noise", "brown" }, "brown.wav", "Kestrova: noisy", "session noisy.kses, 0:01.5; brown noise; WAV 24-bit" },
+    };
+
+    for (const auto& c : cases)
     {
-        const auto run = folder.run ({ "--session", "evening calm.kses", "--noise", "pink", "--noise-db", "-38", "--fade-out", "0.5", "--quiet", output });
+        auto args = c.args;
+        args.addArray ({ "--quiet", c.output });
+        const auto run = folder.run (args);
         ASSERT_EQ (run.exitCode, 0) << run.err;
 
-        auto tags = tagsOf (folder.file (output));
-        EXPECT_EQ (tags["TITLE"], "Kestrova: evening calm") << output;
-        EXPECT_TRUE (tags["COMMENT"].startsWith ("session evening calm.kses, 0:01.5; pink noise at -38 dB; fades 0 s in, 0.5 s out;")) << output << ": " << tags["COMMENT"];
-        EXPECT_TRUE (tags["ENCODER"].startsWith ("kestrova-render (Kestrova ")) << output;
+        auto tags = tagsOf (folder.file (c.output));
+        EXPECT_EQ (tags["TITLE"], c.title) << c.output;
+        EXPECT_TRUE (tags["COMMENT"].startsWith (c.comment)) << c.output << ": " << tags["COMMENT"];
+        EXPECT_TRUE (tags["ENCODER"].startsWith ("kestrova-render (Kestrova ")) << c.output;
     }
 
     const auto fixed = folder.run ({ "--set", "binauralFreq=7.5", "--set", "levelDb=-18", "--seconds", "1", "--quiet", "fixed.flac" });

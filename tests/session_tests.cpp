@@ -145,9 +145,12 @@ TEST (SessionTimeline, WindowsLineEndsAndRangeEdgesAreAccepted)
 TEST (SessionTimeline, HoldingASettingKeepsTheSessionsLength)
 {
     auto s = parsed ("0 beat 20\n10:00 beat 4\n");
+    EXPECT_FALSE (s.isHeld (session::Setting::beat));
     s.hold (session::Setting::beat, 7.0);
     EXPECT_DOUBLE_EQ (s.lengthSeconds(), 600.0);
     EXPECT_DOUBLE_EQ (s.valuesAt (300.0).beatHz, 7.0);
+    EXPECT_TRUE (s.isHeld (session::Setting::beat));
+    EXPECT_FALSE (s.isHeld (session::Setting::tone)); // at its default, not held by anything
 
     auto withEnd = parsed ("0 beat 20\n10:00 beat 4\n20:00 end\n");
     withEnd.hold (session::Setting::beat, 7.0);
@@ -247,6 +250,8 @@ TEST (SessionNoise, HoldingAPartOfTheNoiseKeepsTheOtherAndTheLength)
     EXPECT_EQ (s.noiseAt (30.0).colour, NoiseColour::white);
     EXPECT_EQ (s.noiseAt (60.0).colour, NoiseColour::brown);
     EXPECT_DOUBLE_EQ (s.noiseAt (30.0).levelDb, -20.0);
+    EXPECT_TRUE (s.isHeld (session::NoisePart::level));
+    EXPECT_FALSE (s.isHeld (session::NoisePart::colour));
 
     s.holdNoise (NoiseColour::none, std::nullopt);
     EXPECT_EQ (s.noiseAt (60.0).colour, NoiseColour::none);
