@@ -1,5 +1,9 @@
 #include "plugin_host.h"
 
+#if JUCE_LINUX || JUCE_BSD
+#include <sys/utsname.h>
+#endif
+
 namespace plugin_host
 {
 juce::Optional<juce::AudioPlayHead::PositionInfo> Transport::getPosition() const
@@ -22,9 +26,31 @@ static juce::File vst3Library (const juce::File& module)
 {
 #if JUCE_WINDOWS
     if (module.isDirectory())
-        return module.getChildFile ("Contents/x86_64-win").getChildFile (module.getFileName());
+        return moduleLibrary (module);
 #endif
     return module;
+}
+
+juce::File moduleLibrary (const juce::File& module)
+{
+    if (! module.isDirectory())
+        return module;
+
+#if JUCE_WINDOWS
+    return module.getChildFile ("Contents/x86_64-win").getChildFile (module.getFileName());
+#elif JUCE_LINUX || JUCE_BSD
+    // As JUCE's hosting names it: the machine's name from uname, and the bundle's name.
+    struct utsname machine
+    {
+    };
+
+    if (::uname (&machine) != 0)
+        return module;
+
+    return module.getChildFile ("Contents").getChildFile (juce::String (machine.machine) + "-linux").getChildFile (module.getFileNameWithoutExtension() + ".so");
+#else
+    return module.getChildFile ("Contents/MacOS").getChildFile (module.getFileNameWithoutExtension());
+#endif
 }
 
 std::unique_ptr<juce::AudioPluginInstance> loadPlugin (const juce::File& module,

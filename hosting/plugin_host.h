@@ -25,6 +25,11 @@ std::unique_ptr<juce::AudioPluginInstance> loadPlugin (const juce::File& module,
                                                        int blockSize,
                                                        juce::String& error);
 
+/** The library file that loadPlugin() loads from a module: the shared library inside a bundle
+    folder, where JUCE's VST3 hosting looks for it, or the module itself when it is a file.
+*/
+juce::File moduleLibrary (const juce::File& module);
+
 /** Creates an instance of the LV2 plug-in with the given URI, looking for it in the bundles
     inside a folder (one entry of an LV2 path, such as ~/.lv2), or reports why it could not.
     LV2 hosts take the first bundle found for a URI, and JUCE's hosting always looks in the

@@ -1,5 +1,7 @@
 #include "file_output.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace render
@@ -26,6 +28,12 @@ void toFullScaleIntegers (const float* source, int* destination, int numSamples)
         destination[i] = (int) (juce::uint32) bits;
     }
 }
+
+int numBeyondFullScale (const float* samples, int numSamples)
+{
+    return (int) std::count_if (samples, samples + numSamples, [] (float sample)
+                                { return std::abs (sample) > 1.0f; });
+}
 } // namespace
 
 FileOutput::FileOutput (juce::AudioFormatWriter& fileWriter, double sampleRate)
@@ -44,6 +52,9 @@ bool FileOutput::writeOut (const juce::AudioBuffer<float>& chunk, int numSamples
     {
         const auto range = juce::FloatVectorOperations::findMinAndMax (chunk.getReadPointer (channel), numSamples);
         measuredPeak = std::max ({ measuredPeak, -range.getStart(), range.getEnd() });
+
+        if (clips() && (range.getStart() < -1.0f || range.getEnd() > 1.0f))
+            numClipped += numBeyondFullScale (chunk.getReadPointer (channel), numSamples);
     }
 
     loudness.add (chunk.getReadPointer (0), chunk.getReadPointer (1), numSamples);

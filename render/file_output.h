@@ -21,17 +21,28 @@ public:
     /** Writes what is left and waits for it; false when writing failed. */
     bool finish() { return worker.finish(); }
 
+    /** The peak of the samples it was given, before any clipping. */
     float peak() const { return measuredPeak; }
+
+    /** The peak of the file's samples: above full scale only in a floating-point file, as the
+        integer formats (and Vorbis, which JUCE feeds integers) clip at full scale.
+    */
+    float filePeak() const { return clips() ? std::min (measuredPeak, 1.0f) : measuredPeak; }
+
+    /** The samples (of either channel) that were beyond full scale and clipped. */
+    juce::int64 clippedSamples() const { return numClipped; }
 
     std::optional<double> integratedLoudness() const { return loudness.lufs(); }
 
 private:
+    bool clips() const { return ! writer.isFloatingPoint(); }
     bool writeOut (const juce::AudioBuffer<float>&, int numSamples);
     bool writeToFile (const juce::AudioBuffer<float>&, int numSamples);
 
     juce::AudioFormatWriter& writer;
     loudness::IntegratedLoudness loudness;
     float measuredPeak = 0.0f;
+    juce::int64 numClipped = 0;
     std::array<std::vector<int>, 2> integers; // the chunk being written, as the writer takes it
     ChunkWorker worker; // last: its thread stops before the rest goes
 

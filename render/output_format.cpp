@@ -8,6 +8,7 @@
 #include <io.h>
 #include <sys/stat.h>
 #else
+#include <sys/resource.h>
 #include <unistd.h>
 #endif
 
@@ -50,6 +51,19 @@ long long writeSome (int descriptor, const char* data, size_t numBytes) { return
 bool sync (int descriptor) { return ::fsync (descriptor) == 0; }
 bool closeDescriptor (int descriptor) { return ::close (descriptor) == 0; }
 #endif
+
+/** Why a call on a file failed, for a message: a file-size limit by its name. */
+juce::String errorText (int error)
+{
+#if ! JUCE_WINDOWS
+    rlimit limit {};
+
+    if (error == EFBIG && ::getrlimit (RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+        return "the file is larger than the size limit (ulimit -f)";
+#endif
+
+    return std::strerror (error);
+}
 
 //==============================================================================
 struct FormatInfo
@@ -173,7 +187,7 @@ private:
 #endif
     }
 
-    static juce::Result failure() { return juce::Result::fail (std::strerror (errno)); }
+    static juce::Result failure() { return juce::Result::fail (errorText (errno)); }
 
     static constexpr size_t bufferSize = 1 << 20; // an hour of 24-bit audio is a gigabyte
     int descriptor;

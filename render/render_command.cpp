@@ -7,9 +7,11 @@
 #include "session_render.h"
 #include "tags.h"
 
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <iostream>
+#include <iterator>
 #include <unistd.h>
 
 namespace render
@@ -44,7 +46,49 @@ constexpr int interruptSignals[] = { SIGINT, SIGTERM, SIGHUP };
 constexpr int interruptSignals[] = { SIGINT, SIGTERM };
 #endif
 
-/** While alive, the interrupt signals remove the given temporary files before exiting. */
+#if JUCE_WINDOWS
+using SignalAction = void (*) (int);
+
+SignalAction setSignalAction (int signalNumber, SignalAction action)
+{
+    const auto previous = std::signal (signalNumber, action);
+
+    if (previous == SIG_IGN)
+        std::signal (signalNumber, SIG_IGN);
+
+    return previous;
+}
+
+void restoreSignalAction (int signalNumber, SignalAction previous) { std::signal (signalNumber, previous); }
+#else
+using SignalAction = struct sigaction;
+
+/** Sets what a signal does, unless it is ignored (as nohup leaves SIGHUP): that stays. Returns
+    what it did before.
+*/
+SignalAction setSignalAction (int signalNumber, void (*handler) (int))
+{
+    SignalAction previous {};
+    ::sigaction (signalNumber, nullptr, &previous);
+
+    if (previous.sa_handler != SIG_IGN)
+    {
+        SignalAction action {};
+        action.sa_handler = handler;
+        sigemptyset (&action.sa_mask);
+        ::sigaction (signalNumber, &action, nullptr);
+    }
+
+    return previous;
+}
+
+void restoreSignalAction (int signalNumber, const SignalAction& previous) { ::sigaction (signalNumber, &previous, nullptr); }
+#endif
+
+/** While alive, the interrupt signals that were not ignored when it began remove the given
+    temporary files before exiting; and a file-size limit fails the write (EFBIG) instead of
+    ending the process, so that the failed write's path removes them.
+*/
 class RemoveOnInterrupt
 {
 public:
@@ -53,21 +97,60 @@ public:
         for (int i = 0; i < std::min (files.size(), 2); ++i)
             std::strncpy (temporaryFiles.paths[i], files[i].toRawUTF8(), TemporaryFilesToRemove::maximumPath - 1);
 
-        for (auto signalNumber : interruptSignals)
-            std::signal (signalNumber, removeTemporaryFilesAndExit);
+        for (std::size_t i = 0; i < std::size (interruptSignals); ++i)
+            previousActions[i] = setSignalAction (interruptSignals[i], removeTemporaryFilesAndExit);
+
+#ifdef SIGXFSZ
+        previousFileSizeAction = setSignalAction (SIGXFSZ, SIG_IGN);
+#endif
     }
 
     ~RemoveOnInterrupt()
     {
-        for (auto signalNumber : interruptSignals)
-            std::signal (signalNumber, SIG_DFL);
+        for (std::size_t i = 0; i < std::size (interruptSignals); ++i)
+            restoreSignalAction (interruptSignals[i], previousActions[i]);
+
+#ifdef SIGXFSZ
+        restoreSignalAction (SIGXFSZ, previousFileSizeAction);
+#endif
 
         for (auto* path : temporaryFiles.paths)
             path[0] = 0;
     }
 
+private:
+    SignalAction previousActions[std::size (interruptSignals)] {};
+#ifdef SIGXFSZ
+    SignalAction previousFileSizeAction {};
+#endif
+
     JUCE_DECLARE_NON_COPYABLE (RemoveOnInterrupt)
 };
+
+/** A hidden temporary file beside target, named after it: ".name_temp1a2b3c4d.wav". Once the
+    target's name is long, the part taken from it is shortened so that the temporary name is no
+    longer than the target's: it fits wherever the target's name fits.
+*/
+juce::File temporaryFileBeside (const juce::File& target)
+{
+    constexpr int shortNameBytes = 64;
+    const auto extension = target.getFileExtension();
+    const auto longestBytes = std::max (shortNameBytes, (int) target.getFileName().getNumBytesAsUTF8());
+
+    for (;;)
+    {
+        const auto unique = "_temp" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt()).paddedLeft ('0', 8);
+        auto stem = target.getFileNameWithoutExtension();
+
+        while (stem.isNotEmpty() && (int) ("." + stem + unique + extension).getNumBytesAsUTF8() > longestBytes)
+            stem = stem.dropLastCharacters (1);
+
+        const auto file = target.getSiblingFile ("." + stem + unique + extension);
+
+        if (! file.exists())
+            return file;
+    }
+}
 
 //==============================================================================
 /** A progress line on stderr: percent, elapsed, time left and speed. Drawn only on a terminal,
@@ -158,6 +241,17 @@ void printSummary (std::ostream& out, const RenderOptions& options, const Render
         << "\n";
 }
 
+/** One line on stderr when samples were clipped: how many, and how far the level must come down. */
+void warnOfClipping (std::ostream& err, const RenderSummary& summary)
+{
+    if (summary.clippedSamples == 0)
+        return;
+
+    const auto excessDb = std::ceil (juce::Decibels::gainToDecibels (summary.peakBeforeClipping) * 100.0f) / 100.0f;
+    err << programName << ": warning: " << summary.clippedSamples << " samples clipped at full scale; lower the level by "
+        << juce::String (excessDb, 2) << " dB (levelDb, --noise-db or --background-db) to avoid it, or write wav32f\n";
+}
+
 /** Runs the render of already checked options; returns the exit status. */
 class RenderRun
 {
@@ -185,8 +279,9 @@ public:
         if (options.output.isDirectory())
             return fail ("cannot write " + options.output.getFullPathName() + ": it is a folder");
 
-        juce::TemporaryFile audioFile (options.output, juce::TemporaryFile::useHiddenFile);
-        juce::TemporaryFile plotFile (options.plot == juce::File() ? options.output.withFileExtension ("png") : options.plot, juce::TemporaryFile::useHiddenFile);
+        const auto plotTarget = options.plot == juce::File() ? options.output.withFileExtension ("png") : options.plot;
+        juce::TemporaryFile audioFile (options.output, temporaryFileBeside (options.output));
+        juce::TemporaryFile plotFile (plotTarget, temporaryFileBeside (plotTarget));
         RemoveOnInterrupt removeOnInterrupt ({ audioFile.getFile().getFullPathName(), plotFile.getFile().getFullPathName() });
 
         if (options.plot != juce::File() && ! plot::writePng (plot::draw (options.session, options.seconds, fades, options.sampleRate), plotFile.getFile()))
@@ -200,6 +295,7 @@ public:
         if (! moveIntoPlace (audioFile, options.plot != juce::File() ? &plotFile : nullptr))
             return fail();
 
+        warnOfClipping (err, *summary);
         printSummary (out, options, *summary);
         return 0;
     }
@@ -251,13 +347,19 @@ private:
         progress.finish();
         writer.reset(); // writes the last buffer and the header
 
+        if (writeResult.failed())
+        {
+            error = "cannot write " + options.output.getFullPathName() + ": " + writeResult.getErrorMessage();
+            return std::nullopt;
+        }
+
         if (! summary)
         {
             error = options.output.getFullPathName() + ": " + error;
             return std::nullopt;
         }
 
-        if (const auto problem = completionProblem (file, writeResult, tags); problem.isNotEmpty())
+        if (const auto problem = completionProblem (file, tags); problem.isNotEmpty())
         {
             error = "cannot write " + options.output.getFullPathName() + ": " + problem;
             return std::nullopt;
@@ -267,12 +369,9 @@ private:
     }
 
     /** Why the written file is not complete and on the disk, or empty. */
-    juce::String completionProblem (const juce::File& file, const juce::Result& writeResult, const Tags& tags) const
+    juce::String completionProblem (const juce::File& file, const Tags& tags) const
     {
         const auto isFlac = options.format == OutputFormat::flac16 || options.format == OutputFormat::flac24;
-
-        if (writeResult.failed())
-            return writeResult.getErrorMessage();
 
         if (isFlac && ! addFlacComments (file, tags))
             return "its tags could not be added";
@@ -320,7 +419,10 @@ private:
 };
 } // namespace
 
-int runRenderCommand (const juce::StringArray& args, std::ostream& out, std::ostream& err)
+namespace
+{
+/** Runs the command; what it prints to out is written only when it returns. */
+int runWithoutFlushing (const juce::StringArray& args, std::ostream& out, std::ostream& err)
 {
     const auto commandLine = parseCommandLine (args, juce::File::getCurrentWorkingDirectory(), locations::pluginModule());
 
@@ -343,5 +445,30 @@ int runRenderCommand (const juce::StringArray& args, std::ostream& out, std::ost
     }
 
     return RenderRun (commandLine.options, out, err).run();
+}
+
+/** Writes out what is left of the output; a failure (a full disk, a closed standard output)
+    makes the exit status 1, even after a render that has put its file in place.
+*/
+int flushOutput (std::ostream& out, std::ostream& err, int status)
+{
+    if (out.good())
+    {
+        errno = 0;
+        out.flush();
+    }
+
+    if (out.good())
+        return status;
+
+    const auto reason = errno != 0 ? std::strerror (errno) : "the stream failed";
+    err << programName << ": cannot write to standard output: " << reason << "\n";
+    return status == 0 ? 1 : status;
+}
+} // namespace
+
+int runRenderCommand (const juce::StringArray& args, std::ostream& out, std::ostream& err)
+{
+    return flushOutput (out, err, runWithoutFlushing (args, out, err));
 }
 } // namespace render

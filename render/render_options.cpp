@@ -1,6 +1,7 @@
 #include "render_options.h"
 
 #include "locations.h"
+#include "plugin_host.h"
 
 #if JUCE_WINDOWS
 #ifndef NOMINMAX
@@ -295,6 +296,7 @@ juce::String outputThatIsAnInput (const RenderOptions& options)
         { juce::File (options.sessionName), "the session" },
         { options.background, "the background file" },
         { options.module, "the plug-in module" },
+        { plugin_host::moduleLibrary (options.module), "the plug-in module's library" },
     };
 
     for (const auto& [output, what] : { std::pair (options.output, juce::String ("output")), std::pair (options.plot, juce::String ("--plot")) })
@@ -450,7 +452,8 @@ Session file: one line per point in time: a time (90, 1:30 or 1:05:00), then any
 beat N [Hz], tone N [Hz], level N [dB], a preset (focus, relaxation, meditation), a band
 (delta, theta, alpha, beta, gamma), noise with a colour (off, white, pink, brown) and/or
 a level N [dB] (-90 to 0), and jump (step there instead of gliding); or the time and end.
-Between points each setting and the noise level glide linearly; a noise colour switches
+Between points each setting and the noise level glide linearly; a setting given again at
+the same time needs jump (it steps there from the first value); a noise colour switches
 at its point (no noise before the first). # starts a comment. The plot leaves the noise out.
 
   0:00  beat 20 tone 200 level -24 noise pink -40 dB   # focus
@@ -466,9 +469,11 @@ Examples:
       --fade-in 10 --fade-out 10 --plot demo.png demo.flac
   kestrova-render --seconds 60 --set binauralFreq=6 --set levelDb=-18 out.wav
 
-Output is written to a temporary file beside OUTPUT and renamed when complete. Prints one
-summary on stdout. Exit status: 0 done, 1 a file could not be read or written, 2 bad
-options or session.
+Output is written to a temporary file beside OUTPUT and renamed when complete; Ctrl-C,
+SIGTERM and SIGHUP (unless ignored when it starts, as under nohup) remove it. Prints one
+summary on stdout; warns on stderr when samples clip (all formats but wav32f clip). Exit status: 0 done, 1 a file could not be read or written (stdout
+too: a summary that cannot be written leaves the finished file in place), 2 bad options
+or session.
 )";
 }
 } // namespace render

@@ -154,7 +154,9 @@ std::optional<RenderSummary> renderSession (juce::AudioPluginInstance& plugin,
 
     summary.leftHz = tail.frequency (0, job.sampleRate);
     summary.rightHz = tail.frequency (1, job.sampleRate);
-    summary.peak = output.peak();
+    summary.peak = output.filePeak();
+    summary.peakBeforeClipping = output.peak();
+    summary.clippedSamples = output.clippedSamples();
     summary.loudnessLufs = output.integratedLoudness();
     return summary;
 }

@@ -17,6 +17,8 @@ struct RenderSummary
     juce::int64 samples = 0;
     std::optional<double> leftHz, rightHz; // of the plug-in's output over the last second
     float peak = 0.0f; // of the file's samples
+    float peakBeforeClipping = 0.0f; // of the samples before the file's format clipped them
+    juce::int64 clippedSamples = 0; // of either channel, beyond full scale in a format that clips
     std::optional<double> loudnessLufs; // integrated (EBU R128); empty when all is gated out
 };
 

@@ -8,18 +8,52 @@ namespace
 {
 juce::String number (double value) { return juce::String (value, 2).trimCharactersAtEnd ("0").trimCharactersAtEnd ("."); }
 
-juce::String fixedSettingsText (const session::Values& values)
+/** The settings the render holds at one value: all of them without a session, and those
+    that --set holds over a session's points. "beat 7 Hz, tone 200 Hz, level -18 dB".
+*/
+juce::String heldSettingsText (const RenderOptions& options)
 {
-    return "beat " + number (values.beatHz) + " Hz, tone " + number (values.toneHz) + " Hz, level " + number (values.levelDb) + " dB";
+    juce::StringArray parts;
+    const auto values = options.session.valuesAt (0.0);
+
+    for (auto setting : session::allSettings)
+        if (options.sessionName.isEmpty() || options.session.isHeld (setting))
+            parts.add (juce::String (session::nameOf (setting)) + " " + number (values.get (setting)) + " " + session::parameterOf (setting).unit);
+
+    return parts.joinIntoString (", ");
+}
+
+/** The noise bed where the render holds a part of it (--noise, --noise-db), or empty when it
+    plays the session's own noise or none at all.
+*/
+juce::String heldNoiseText (const session::Session& session)
+{
+    using session::NoisePart;
+    const auto colourHeld = session.isHeld (NoisePart::colour);
+    const auto levelHeld = session.isHeld (NoisePart::level);
+
+    if (session.noisePointsOf (NoisePart::colour).empty() || ! (colourHeld || levelHeld))
+        return {};
+
+    const auto noise = session.noiseAt (0.0);
+    const auto levelFromTheSession = ! levelHeld && ! session.noisePointsOf (NoisePart::level).empty();
+    const auto levelText = levelFromTheSession ? juce::String() : " at " + number (noise.levelDb) + " dB";
+
+    if (! colourHeld)
+        return "noise" + levelText;
+
+    if (noise.colour == NoiseColour::none)
+        return "noise off";
+
+    return juce::String (noise_and_fades::wordOf (noise.colour)) + " noise" + levelText;
 }
 
 juce::String mixText (const RenderOptions& options)
 {
     juce::StringArray parts;
 
-    if (options.noise.value_or (NoiseColour::none) != NoiseColour::none)
-        parts.add (juce::String (noise_and_fades::wordOf (*options.noise)) + " noise at "
-                   + number (options.noiseDb.value_or (noise_and_fades::noiseLevel.defaultValue)) + " dB");
+    if (const auto noise = heldNoiseText (options.session); noise.isNotEmpty())
+        parts.add (noise);
 
     if (options.background != juce::File())
         parts.add ("background " + options.background.getFileName() + " at " + number (options.backgroundDb) + " dB");
@@ -37,15 +71,14 @@ Tags tagsFor (const RenderOptions& options)
     const auto software = "kestrova-render (Kestrova " + juce::String (JucePlugin_VersionString) + ")";
     const auto length = juce::String (session::formatTime (options.seconds));
 
+    const auto settings = heldSettingsText (options);
+
     if (options.sessionName.isEmpty())
-    {
-        const auto settings = fixedSettingsText (options.session.valuesAt (0.0));
         return { "Kestrova: " + settings, settings + " for " + length + "; " + mixText (options), software };
-    }
 
     const auto sessionFile = juce::File (options.sessionName).getFileName();
     return { "Kestrova: " + juce::File (options.sessionName).getFileNameWithoutExtension(),
-             "session " + sessionFile + ", " + length + "; " + mixText (options),
+             "session " + sessionFile + ", " + length + "; " + (settings.isEmpty() ? juce::String() : settings + "; ") + mixText (options),
              software };
 }
 

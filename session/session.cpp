@@ -136,7 +136,13 @@ public:
     std::optional<double> noiseDb;
     bool jump = false;
     bool end = false;
-    bool hasWords() const { return ! words.empty(); }
+
+    /** True when the line gives no setting, noise or end: a time alone, or with only jump. */
+    bool saysNothing() const
+    {
+        return ! end && ! noiseColour && ! noiseDb && std::none_of (values.begin(), values.end(), [] (const auto& value)
+                                                                    { return value.has_value(); });
+    }
 
 private:
     std::string readWord (const std::string& word)
@@ -326,6 +332,7 @@ Session::Session()
         fix (setting, parameterOf (setting).defaultValue);
 
     startsAtDefault.fill (true);
+    held.fill (false);
 }
 
 Session Session::fixed (const Values& values)
@@ -400,6 +407,7 @@ void Session::addPoint (Setting setting, const Point& point)
         track.clear();
 
     startsAtDefault[(std::size_t) setting] = false;
+    held[(std::size_t) setting] = false;
     track.push_back (point);
 }
 
@@ -431,6 +439,7 @@ void Session::addNoisePoint (NoisePart part, const Point& point)
         track.push_back (part == NoisePart::colour ? Point { 0.0, (double) noise_and_fades::NoiseColour::none, true, 0 }
                                                    : Point { 0.0, noise_and_fades::noiseLevel.defaultValue, false, 0 });
 
+    noiseHeld[static_cast<std::size_t> (part)] = false;
     track.push_back (point);
 }
 
@@ -447,12 +456,14 @@ void Session::holdNoisePart (NoisePart part, double value)
 {
     keepLength();
     noiseTracks[static_cast<std::size_t> (part)] = { Point { 0.0, value, part == NoisePart::colour, 0 } };
+    noiseHeld[static_cast<std::size_t> (part)] = true;
 }
 
 void Session::fix (Setting setting, double value)
 {
     trackOf (setting) = { Point { 0.0, value, false, 0 } };
     startsAtDefault[(std::size_t) setting] = false;
+    held[(std::size_t) setting] = true;
 }
 
 //==============================================================================
@@ -514,14 +525,65 @@ private:
         words.erase (words.begin());
         LineReader reader (std::move (words));
 
-        if (! reader.hasWords())
+        if (auto error = reader.read(); ! error.empty())
+            return error;
+
+        if (reader.saysNothing())
             return "a time needs a setting, a preset, a band, noise or end after it";
 
-        if (auto error = reader.read(); ! error.empty())
+        if (auto error = repeatedPointProblem (reader, *time); ! error.empty())
             return error;
 
         previousTime = *time;
         addPoints (reader, *time, number);
+        return {};
+    }
+
+    /** Why a setting or a part of the noise on this line would say nothing, being given at its
+        time already, or empty.
+    */
+    std::string repeatedPointProblem (const LineReader& reader, double time) const
+    {
+        for (auto setting : allSettings)
+            if (reader.values[static_cast<std::size_t> (setting)])
+                if (auto error = repeatedPointProblem (session.pointsOf (setting), time, reader.jump, true, nameOf (setting)); ! error.empty())
+                    return error;
+
+        if (reader.noiseColour)
+            if (auto error = repeatedPointProblem (session.noisePointsOf (NoisePart::colour), time, true, false, "noise colour"); ! error.empty())
+                return error;
+
+        if (reader.noiseDb)
+            return repeatedPointProblem (session.noisePointsOf (NoisePart::level), time, reader.jump, true, "noise level");
+
+        return {};
+    }
+
+    /** A track's points at one time: the first is glided to from the point before, a second
+        steps from it (it is written with jump), and any other would never be heard. A colour
+        does not glide, so only one of its points counts at a time.
+    */
+    static std::string repeatedPointProblem (const std::vector<Point>& track, double time, bool jump, bool glides, const std::string& name)
+    {
+        const auto firstGiven = std::find_if (track.begin(), track.end(), [time] (const Point& point)
+                                              { return point.line > 0 && point.seconds == time; });
+
+        if (firstGiven == track.end())
+            return {};
+
+        const auto timesGiven = track.end() - firstGiven;
+        const auto glidedTo = glides && firstGiven != track.begin() && ! firstGiven->jump;
+        const auto given = name + " is given at " + formatTime (time) + " already ";
+
+        if (timesGiven > 1)
+            return given + "(lines " + std::to_string (firstGiven->line) + " and " + std::to_string (track.back().line) + ")";
+
+        if (! glidedTo)
+            return given + "(line " + std::to_string (firstGiven->line) + ")";
+
+        if (! jump)
+            return given + "(line " + std::to_string (firstGiven->line) + "): to step there from it, write jump on this line";
+
         return {};
     }
 

@@ -131,6 +131,14 @@ public:
     */
     void holdNoise (std::optional<noise_and_fades::NoiseColour>, std::optional<double> levelDb);
 
+    /** True when a setting is held at one value for the whole session (fix(), hold()) rather
+        than following points or starting at its default.
+    */
+    bool isHeld (Setting setting) const { return held[static_cast<std::size_t> (setting)]; }
+
+    /** True when a part of the noise bed is held at one value for the whole session (holdNoise()). */
+    bool isHeld (NoisePart part) const { return noiseHeld[static_cast<std::size_t> (part)]; }
+
     void setEnd (double seconds) { endSeconds = seconds; }
 
 private:
@@ -142,6 +150,8 @@ private:
     std::array<std::vector<Point>, 3> tracks;
     std::array<std::vector<Point>, 2> noiseTracks;
     std::array<bool, 3> startsAtDefault {};
+    std::array<bool, 3> held {};
+    std::array<bool, 2> noiseHeld {};
     std::optional<double> endSeconds;
 };
 
@@ -165,7 +175,9 @@ struct ParseResult
         noise [C] [N [dB]]  the noise bed: a colour C (off, white, pink, brown), a level N
                         (-90 to 0 dB) or both; the colour switches at its time, the level glides
         jump            step to this line's values at its time instead of gliding to them
-    or the single word `end`, the session's length (nothing may follow it).
+    or the single word `end`, the session's length (nothing may follow it). A setting or the noise
+    level may be given a second time at one time only with jump (a step from the first value);
+    a repeat that would never be heard, and a line that gives nothing, are errors.
     Times are seconds (90, 12.5), m:ss (1:30) or h:mm:ss (1:05:00), never earlier than the line
     before and at most 24 hours. Words are not case-sensitive. `#` starts a comment; blank lines
     and a UTF-8 byte-order mark are ignored. A session needs at least one point.

@@ -1,6 +1,6 @@
 // The render's file output: the same bytes as JUCE's writer makes of the same samples in every
 // integer format (rounding, and the clipping at and beyond +-1), with the header and tags, and
-// the peak of what it wrote.
+// the peak of what it was given and of what it wrote, and the samples it clipped.
 
 #include "file_output.h"
 #include "output_format.h"
@@ -38,7 +38,14 @@ juce::File writeWithJuce (const juce::AudioBuffer<float>& samples, render::Outpu
     return file;
 }
 
-juce::File writeWithFileOutput (const juce::AudioBuffer<float>& samples, render::OutputFormat format, const juce::File& file, const juce::StringPairArray& tags, float& peak)
+/** What the file output measured of what it wrote. */
+struct Measured
+{
+    float peak = 0.0f, filePeak = 0.0f;
+    juce::int64 clippedSamples = 0;
+};
+
+juce::File writeWithFileOutput (const juce::AudioBuffer<float>& samples, render::OutputFormat format, const juce::File& file, const juce::StringPairArray& tags, Measured& measured)
 {
     auto result = juce::Result::ok();
     auto writer = render::createWriter (format, file, 48000.0, tags, result);
@@ -58,7 +65,7 @@ juce::File writeWithFileOutput (const juce::AudioBuffer<float>& samples, render:
         }
 
         EXPECT_TRUE (output.finish());
-        peak = output.peak();
+        measured = { output.peak(), output.filePeak(), output.clippedSamples() };
     }
 
     writer.reset();
@@ -71,6 +78,13 @@ TEST (FileOutput, WritesTheSameBytesAsJucesWriter)
 {
     RenderFolder folder;
     const auto samples = edgeSamples();
+    juce::int64 beyondFullScale = 0;
+
+    for (int channel = 0; channel < 2; ++channel)
+        for (int i = 0; i < samples.getNumSamples(); ++i)
+            beyondFullScale += std::abs (samples.getSample (channel, i)) > 1.0f ? 1 : 0;
+
+    ASSERT_GT (beyondFullScale, 0);
     juce::StringPairArray tags;
     tags.set ("INAM", "evening calm");
     tags.set ("ICMT", "session evening calm.kses");
@@ -79,12 +93,15 @@ TEST (FileOutput, WritesTheSameBytesAsJucesWriter)
     {
         const auto name = render::describe (format);
         const auto extension = render::extensionOf (format);
-        float peak = 0.0f;
+        Measured measured;
         const auto expected = writeWithJuce (samples, format, folder.file ("juce" + extension), tags);
-        const auto written = writeWithFileOutput (samples, format, folder.file ("output" + extension), tags, peak);
+        const auto written = writeWithFileOutput (samples, format, folder.file ("output" + extension), tags, measured);
+        const auto floatingPoint = format == render::OutputFormat::wav32f;
 
         EXPECT_GT (written.getSize(), (juce::int64) samples.getNumSamples() * 2) << name;
         EXPECT_TRUE (written.hasIdenticalContentTo (expected)) << name;
-        EXPECT_EQ (peak, 2.0f) << name;
+        EXPECT_EQ (measured.peak, 2.0f) << name;
+        EXPECT_EQ (measured.filePeak, floatingPoint ? 2.0f : 1.0f) << name;
+        EXPECT_EQ (measured.clippedSamples, floatingPoint ? 0 : beyondFullScale) << name;
     }
 }

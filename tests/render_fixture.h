@@ -32,9 +32,10 @@ public:
     }
 
     /** Runs the renderer with the built module (unless the arguments name one), in this folder,
-        after shell commands that set up its process (limits, signals), if given.
+        after shell commands that set up its process (limits, signals), if given. Its standard
+        output is read back unless stdoutRedirect sends it elsewhere (">/dev/full", ">&-").
     */
-    RendererRun run (juce::StringArray args, const juce::String& shellSetup = {}) const
+    RendererRun run (juce::StringArray args, const juce::String& shellSetup = {}, const juce::String& stdoutRedirect = {}) const
     {
         if (! args.contains ("--plugin"))
         {
@@ -49,7 +50,7 @@ public:
 
         const auto outFile = folder.getSiblingFile (folder.getFileName() + ".out");
         const auto errFile = folder.getSiblingFile (folder.getFileName() + ".err");
-        command << " >" << quoted (outFile.getFullPathName()) << " 2>" << quoted (errFile.getFullPathName());
+        command << " " << (stdoutRedirect.isNotEmpty() ? stdoutRedirect : ">" + quoted (outFile.getFullPathName())) << " 2>" << quoted (errFile.getFullPathName());
 
         RendererRun result;
         const auto status = std::system (command.toRawUTF8());

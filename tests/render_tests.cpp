@@ -226,6 +226,7 @@ TEST (RenderOutput, FormatsAndRates)
         { "d.flac", "", 44100.0, "FLAC file", 24, false },
         { "e.flac", "flac16", 96000.0, "FLAC file", 16, false },
         { "f.ogg", "", 48000.0, "Ogg-Vorbis file", 16, false },
+        { juce::String::repeatedString ("g", 245) + ".wav", "", 48000.0, "WAV file", 24, false }, // a name as long as a file system takes
     };
 
     RenderFolder folder;
@@ -293,18 +294,40 @@ std::map<juce::String, juce::String> tagsOf (const juce::File& file)
 
 TEST (RenderOutput, FilesNameTheirSessionAndSettingsInTheirMetadata)
 {
+    // The comment names every setting the command line holds over the session's.
+    struct Case
+    {
+        juce::StringArray args;
+        juce::String output, title, comment;
+    };
+
     RenderFolder folder;
     folder.writeText ("evening calm.kses", "0 beat 20\n1 theta\n1.5 end\n");
+    folder.writeText ("noisy.kses", "0 beat 20 noise pink -40 dB\n1 noise -30 dB\n1.5 end\n");
+    const juce::StringArray noiseAndFade { "--session", "evening calm.kses", "--noise", "pink", "--noise-db", "-38", "--fade-out", "0.5" };
+    const auto fadedComment = "session evening calm.kses, 0:01.5; pink noise at -38 dB; fades 0 s in, 0.5 s out;";
 
-    for (const auto* output : { "tagged.wav", "tagged.flac", "tagged.ogg" })
+    const std::vector<Case> cases {
+        { noiseAndFade, "tagged.wav", "Kestrova: evening calm", fadedComment },
+        { noiseAndFade, "tagged.flac", "Kestrova: evening calm", fadedComment },
+        { noiseAndFade, "tagged.ogg", "Kestrova: evening calm", fadedComment },
+        { { "--session", "evening calm.kses", "--set", "binauralFreq=7" }, "held.wav", "Kestrova: evening calm", "session evening calm.kses, 0:01.5; beat 7 Hz; WAV 24-bit" },
+        { { "--session", "noisy.kses", "--noise-db", "-20" }, "level.wav", "Kestrova: noisy", "session noisy.kses, 0:01.5; noise at -20 dB; WAV 24-bit" },
+        { { "--session", "noisy.kses", "--noise", "off" }, "off.wav", "Kestrova: noisy", "session noisy.kses, 0:01.5; noise off; WAV 24-bit" },
+        { { "--session", "noisy.kses", "--noise", "brown" }, "brown.wav", "Kestrova: noisy", "session noisy.kses, 0:01.5; brown noise; WAV 24-bit" },
+    };
+
+    for (const auto& c : cases)
     {
-        const auto run = folder.run ({ "--session", "evening calm.kses", "--noise", "pink", "--noise-db", "-38", "--fade-out", "0.5", "--quiet", output });
+        auto args = c.args;
+        args.addArray ({ "--quiet", c.output });
+        const auto run = folder.run (args);
         ASSERT_EQ (run.exitCode, 0) << run.err;
 
-        auto tags = tagsOf (folder.file (output));
-        EXPECT_EQ (tags["TITLE"], "Kestrova: evening calm") << output;
-        EXPECT_TRUE (tags["COMMENT"].startsWith ("session evening calm.kses, 0:01.5; pink noise at -38 dB; fades 0 s in, 0.5 s out;")) << output << ": " << tags["COMMENT"];
-        EXPECT_TRUE (tags["ENCODER"].startsWith ("kestrova-render (Kestrova ")) << output;
+        auto tags = tagsOf (folder.file (c.output));
+        EXPECT_EQ (tags["TITLE"], c.title) << c.output;
+        EXPECT_TRUE (tags["COMMENT"].startsWith (c.comment)) << c.output << ": " << tags["COMMENT"];
+        EXPECT_TRUE (tags["ENCODER"].startsWith ("kestrova-render (Kestrova ")) << c.output;
     }
 
     const auto fixed = folder.run ({ "--set", "binauralFreq=7.5", "--set", "levelDb=-18", "--seconds", "1", "--quiet", "fixed.flac" });
@@ -329,6 +352,55 @@ TEST (RenderOutput, SummaryNamesTheFileAndItsMeasurements)
     const auto loudness = run.out.fromFirstOccurrenceOf ("loudness: ", false, false).upToFirstOccurrenceOf (" LUFS", false, false);
     EXPECT_NEAR (loudness.getDoubleValue(), -18.7, 0.2) << run.out;
     EXPECT_TRUE (loudness.containsOnly ("-0123456789.") && loudness.isNotEmpty()) << run.out;
+}
+
+TEST (RenderOutput, ClippedSamplesAreCountedAndTheSummaryGivesTheFilesPeak)
+{
+    // Each mix goes past full scale: a 24-bit file clips it, and says by how much the level must
+    // come down (the peak of the same mix in a floating-point file, which keeps it).
+    RenderFolder folder;
+    writeBackground (folder.file ("music.wav"), 48000.0, 2);
+    const auto filePeak = [] (const Decoded& decoded)
+    { return std::max (decoded.audio.getMagnitude (0, 0, decoded.audio.getNumSamples()), decoded.audio.getMagnitude (1, 0, decoded.audio.getNumSamples())); };
+
+    for (const auto& options : std::vector<juce::StringArray> { { "--noise", "white", "--noise-db", "0", "--set", "levelDb=0" },
+                                                                { "--set", "levelDb=-6", "--background", "music.wav", "--background-db", "12" } })
+    {
+        const auto context = options.joinIntoString (" ");
+        auto floatArgs = options;
+        floatArgs.addArray ({ "--seconds", "2", "--quiet", "--format", "wav32f", "float.wav" });
+        const auto floatRun = folder.run (floatArgs);
+        const auto floatPeakDb = juce::Decibels::gainToDecibels (filePeak (*decode (folder.file ("float.wav"))));
+        ASSERT_GT (floatPeakDb, 1.0f) << context;
+        EXPECT_TRUE (floatRun.err.isEmpty()) << context << "\n"
+                                             << floatRun.err;
+        EXPECT_TRUE (floatRun.out.contains ("peak: " + juce::String (floatPeakDb, 2) + " dBFS\n")) << context << "\n"
+                                                                                                   << floatRun.out;
+
+        auto clippedArgs = options;
+        clippedArgs.addArray ({ "--seconds", "2", "--quiet", "clipped.wav" });
+        const auto run = folder.run (clippedArgs);
+        ASSERT_EQ (run.exitCode, 0) << context << "\n"
+                                    << run.err;
+        const auto clipped = *decode (folder.file ("clipped.wav"));
+        const auto fullScale = 1.0f - 1.0f / (1 << 23);
+        int atFullScale = 0;
+
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = 0; i < clipped.audio.getNumSamples(); ++i)
+                atFullScale += std::abs (clipped.audio.getSample (channel, i)) >= fullScale ? 1 : 0;
+
+        EXPECT_GT (atFullScale, 0) << context;
+        EXPECT_TRUE (run.out.contains ("peak: " + juce::String (juce::Decibels::gainToDecibels (filePeak (clipped)), 2) + " dBFS\n")) << context << "\n"
+                                                                                                                                      << run.out;
+        const auto warning = "kestrova-render: warning: " + juce::String (atFullScale) + " samples clipped at full scale; lower the level by ";
+        ASSERT_TRUE (run.err.startsWith (warning)) << context << "\n"
+                                                   << run.err;
+        EXPECT_EQ (run.err.trimEnd().indexOfChar ('\n'), -1) << run.err;
+        const auto dropDb = run.err.fromFirstOccurrenceOf (warning, false, false).getFloatValue();
+        EXPECT_GE (dropDb, floatPeakDb) << context;
+        EXPECT_LT (dropDb, floatPeakDb + 0.011f) << context;
+    }
 }
 
 //==============================================================================
@@ -511,6 +583,10 @@ TEST (RenderErrors, OneLineNamingTheProblemAnExitCodeAndNoFile)
     folder.file ("folder.kses").createDirectory();
     writeBackground (folder.file ("music.wav"), 44100.0, 2);
     ASSERT_TRUE (folder.file ("music.wav").createSymbolicLink (folder.file ("link.wav"), false));
+    const auto module = folder.file ("copy").getChildFile (builtModule().getFileName());
+    ASSERT_TRUE (builtModule().copyDirectoryTo (module));
+    const auto library = module.findChildFiles (juce::File::findFiles, true, "*.so");
+    ASSERT_EQ (library.size(), 1);
 
     struct Case
     {
@@ -562,6 +638,7 @@ TEST (RenderErrors, OneLineNamingTheProblemAnExitCodeAndNoFile)
         { { "--background", "music.wav" }, "music.wav", "output music.wav is the background file", 2 },
         { { "--background", "music.wav" }, "link.wav", "output link.wav is the background file", 2 },
         { { "--plugin", "music.wav" }, "music.wav", "output music.wav is the plug-in module", 2 },
+        { { "--plugin", module.getFullPathName(), "--format", "wav24" }, library[0].getFullPathName(), "output Kestrova.so is the plug-in module's library", 2 },
     };
 
     const auto filesBefore = folder.fileNames();
@@ -604,17 +681,49 @@ TEST (RenderErrors, OneLineNamingTheProblemAnExitCodeAndNoFile)
     }
 }
 
-TEST (RenderErrors, AWriteFailureAtTheEndExitsWithOneAndLeavesNoFile)
+TEST (RenderErrors, AFailedWriteExitsWithOneAndLeavesOnlyWhatIsComplete)
 {
-    // Under a file-size limit, with SIGXFSZ ignored, the writes past the limit fail: with one
-    // second of audio all in the output's buffer, the very last write fails.
+    // Under a file-size limit the writes past it fail: with one second of audio all in the
+    // output's buffer, the very last write fails, whether SIGXFSZ is ignored or not.
+    struct Case
+    {
+        juce::String shellSetup;
+        juce::StringArray args;
+        juce::String stdoutRedirect, message;
+        juce::StringArray filesLeft;
+    };
+
     RenderFolder folder;
-    const auto run = folder.run ({ "--seconds", "1", "--quiet", "out.wav" }, "ulimit -f 64; trap '' XFSZ; ");
-    EXPECT_EQ (run.exitCode, 1) << run.err;
-    EXPECT_TRUE (run.err.startsWith ("kestrova-render: cannot write " + folder.file ("out.wav").getFullPathName() + ": ")) << run.err;
-    EXPECT_EQ (run.err.trimEnd().indexOfChar ('\n'), -1) << run.err;
-    EXPECT_TRUE (run.out.isEmpty()) << run.out;
-    EXPECT_TRUE (folder.fileNames().isEmpty()) << folder.fileNames().joinIntoString (", ");
+    const auto output = folder.file ("out.wav").getFullPathName();
+    const auto tooLarge = "cannot write " + output + ": the file is larger than the size limit (ulimit -f)";
+    const auto stdoutLost = "cannot write to standard output: ";
+
+    const std::vector<Case> cases {
+        { "ulimit -f 64; trap '' XFSZ; ", { "out.wav" }, "", tooLarge, {} },
+        { "ulimit -f 64; ", { "--plot", "plot.png", "out.wav" }, "", tooLarge, {} },
+        { "", { "out.wav" }, ">/dev/full", stdoutLost, { "out.wav" } }, // the file is complete: it stays
+        { "", { "--help" }, ">&-", stdoutLost, {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        juce::StringArray args { "--seconds", "1", "--quiet" };
+        args.addArray (c.args);
+        const auto run = folder.run (args, c.shellSetup, c.stdoutRedirect);
+        const auto context = c.shellSetup + args.joinIntoString (" ") + " " + c.stdoutRedirect;
+        EXPECT_EQ (run.exitCode, 1) << context << "\n"
+                                    << run.err;
+        EXPECT_TRUE (run.err.startsWith ("kestrova-render: " + c.message)) << context << "\n"
+                                                                           << run.err;
+        EXPECT_EQ (run.err.trimEnd().indexOfChar ('\n'), -1) << context << "\n"
+                                                             << run.err;
+        EXPECT_TRUE (run.out.isEmpty()) << context << "\n"
+                                        << run.out;
+        EXPECT_EQ (folder.fileNames().joinIntoString (", "), c.filesLeft.joinIntoString (", ")) << context;
+
+        for (const auto& name : c.filesLeft)
+            folder.file (name).deleteFile();
+    }
 
     // The same render without the limit succeeds: the limit is what failed it.
     EXPECT_EQ (folder.run ({ "--seconds", "1", "--quiet", "out.wav" }).exitCode, 0);
@@ -633,32 +742,57 @@ TEST (RenderErrors, HelpListsEveryOptionWithAnExample)
 
 TEST (RenderErrors, InterruptedRenderLeavesNoFile)
 {
+    // A signal that was ignored when the render started (as nohup ignores SIGHUP, and a shell
+    // SIGINT for a job in the background) stays ignored: the render goes on until SIGTERM.
+    struct Case
+    {
+        std::string ignoredAtStart;
+        std::vector<int> signalsSent;
+        int endingSignal;
+    };
+
+    const std::vector<Case> cases {
+        { "", { SIGINT }, SIGINT },
+        { "HUP", { SIGHUP, SIGTERM }, SIGTERM },
+        { "INT", { SIGINT, SIGTERM }, SIGTERM },
+    };
+
     RenderFolder folder;
     const auto module = builtModule().getFullPathName().toStdString();
     const auto output = folder.file ("long.flac").getFullPathName().toStdString();
-    std::vector<std::string> args { KESTROVA_RENDER_PATH, "--plugin", module, "--seconds", "36000", "--quiet", output };
-    std::vector<char*> argv;
 
-    for (auto& arg : args)
-        argv.push_back (arg.data());
+    for (const auto& c : cases)
+    {
+        const auto script = "trap '' " + c.ignoredAtStart + "; exec \"$0\" \"$@\"";
+        std::vector<std::string> args { "/bin/sh", "-c", script, KESTROVA_RENDER_PATH, "--plugin", module, "--seconds", "36000", "--quiet", output };
+        std::vector<char*> argv;
 
-    argv.push_back (nullptr);
-    pid_t pid = 0;
-    ASSERT_EQ (::posix_spawn (&pid, argv[0], nullptr, nullptr, argv.data(), environ), 0);
+        for (auto& arg : args)
+            argv.push_back (arg.data());
 
-    // Wait for the temporary file to appear, then interrupt the render.
-    const auto deadline = juce::Time::getMillisecondCounter() + 60000;
+        argv.push_back (nullptr);
+        pid_t pid = 0;
+        ASSERT_EQ (::posix_spawn (&pid, argv[0], nullptr, nullptr, argv.data(), environ), 0);
 
-    while (folder.fileNames().isEmpty() && juce::Time::getMillisecondCounter() < deadline)
-        juce::Thread::sleep (20);
+        // Wait for the temporary file to appear, then send the signals.
+        const auto deadline = juce::Time::getMillisecondCounter() + 60000;
 
-    ASSERT_EQ (folder.fileNames().size(), 1);
-    EXPECT_TRUE (folder.fileNames()[0].startsWith (".long")) << folder.fileNames()[0];
+        while (folder.fileNames().isEmpty() && juce::Time::getMillisecondCounter() < deadline)
+            juce::Thread::sleep (20);
 
-    ::kill (pid, SIGINT);
-    int status = 0;
-    ASSERT_EQ (::waitpid (pid, &status, 0), pid);
-    EXPECT_TRUE (WIFEXITED (status));
-    EXPECT_EQ (WEXITSTATUS (status), 128 + SIGINT);
-    EXPECT_TRUE (folder.fileNames().isEmpty()) << folder.fileNames().joinIntoString (", ");
+        ASSERT_EQ (folder.fileNames().size(), 1) << script;
+        EXPECT_TRUE (folder.fileNames()[0].startsWith (".long")) << folder.fileNames()[0];
+
+        for (const auto signalNumber : c.signalsSent)
+        {
+            ::kill (pid, signalNumber);
+            juce::Thread::sleep (200); // one at a time, in order
+        }
+
+        int status = 0;
+        ASSERT_EQ (::waitpid (pid, &status, 0), pid);
+        EXPECT_TRUE (WIFEXITED (status)) << script;
+        EXPECT_EQ (WEXITSTATUS (status), 128 + c.endingSignal) << script;
+        EXPECT_TRUE (folder.fileNames().isEmpty()) << folder.fileNames().joinIntoString (", ");
+    }
 }

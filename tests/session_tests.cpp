@@ -90,7 +90,7 @@ TEST (SessionTimeline, JumpHoldsThenStepsAndEqualTimesStep)
     const auto s = parsed ("0 beat 10\n"
                            "10 jump beat 20\n"
                            "20 beat 30\n"
-                           "20 beat 4\n"
+                           "20 jump beat 4\n"
                            "30 beat 8\n");
 
     expectValues (s, { { 9.999, 10.0, 200.0, -24.0 }, { 10.0, 20.0, 200.0, -24.0 }, { 15.0, 25.0, 200.0, -24.0 }, { 19.999, 29.999, 200.0, -24.0 }, { 20.0, 4.0, 200.0, -24.0 }, { 25.0, 6.0, 200.0, -24.0 } });
@@ -145,9 +145,12 @@ TEST (SessionTimeline, WindowsLineEndsAndRangeEdgesAreAccepted)
 TEST (SessionTimeline, HoldingASettingKeepsTheSessionsLength)
 {
     auto s = parsed ("0 beat 20\n10:00 beat 4\n");
+    EXPECT_FALSE (s.isHeld (session::Setting::beat));
     s.hold (session::Setting::beat, 7.0);
     EXPECT_DOUBLE_EQ (s.lengthSeconds(), 600.0);
     EXPECT_DOUBLE_EQ (s.valuesAt (300.0).beatHz, 7.0);
+    EXPECT_TRUE (s.isHeld (session::Setting::beat));
+    EXPECT_FALSE (s.isHeld (session::Setting::tone)); // at its default, not held by anything
 
     auto withEnd = parsed ("0 beat 20\n10:00 beat 4\n20:00 end\n");
     withEnd.hold (session::Setting::beat, 7.0);
@@ -247,6 +250,8 @@ TEST (SessionNoise, HoldingAPartOfTheNoiseKeepsTheOtherAndTheLength)
     EXPECT_EQ (s.noiseAt (30.0).colour, NoiseColour::white);
     EXPECT_EQ (s.noiseAt (60.0).colour, NoiseColour::brown);
     EXPECT_DOUBLE_EQ (s.noiseAt (30.0).levelDb, -20.0);
+    EXPECT_TRUE (s.isHeld (session::NoisePart::level));
+    EXPECT_FALSE (s.isHeld (session::NoisePart::colour));
 
     s.holdNoise (NoiseColour::none, std::nullopt);
     EXPECT_EQ (s.noiseAt (60.0).colour, NoiseColour::none);
@@ -271,6 +276,10 @@ TEST (SessionErrors, NameTheFileTheLineAndTheProblem)
         { "0 beat 20 theta\n", "s.kses:1: theta sets the beat a second time on this line" },
         { "0 jump jump beat 3\n", "s.kses:1: jump given twice" },
         { "0:30\n", "s.kses:1: a time needs a setting, a preset, a band, noise or end after it" },
+        { "5 jump\n", "s.kses:1: a time needs a setting, a preset, a band, noise or end after it" },
+        { "0:30 beat 8\n0:30 beat 6\n0:30 beat 5\n", "s.kses:2: beat is given at 0:30 already (line 1): to step there from it, write jump on this line" },
+        { "0 beat 10\n20 beat 30\n20 jump beat 4\n20 jump beat 5\n", "s.kses:4: beat is given at 0:20 already (lines 2 and 3)" },
+        { "0 noise pink\n0:30 noise brown\n0:30 noise white\n", "s.kses:3: noise colour is given at 0:30 already (line 2)" },
         { "0 noise\n", "s.kses:1: noise needs a colour (off, white, pink or brown) or a level in dB" },
         { "0 beat 10 noise blue\n", "s.kses:1: noise needs a colour (off, white, pink or brown) or a level in dB, not \"blue\"" },
         { "0 noise beat 10\n", "s.kses:1: noise needs a colour (off, white, pink or brown) or a level in dB, not \"beat\"" },
