@@ -165,6 +165,10 @@ void MainComponent::launch (const LaunchOptions& options, std::optional<session:
 
 void MainComponent::applySetting (const session::ParameterValue& setting)
 {
+    if (setting.preset.has_value())
+        if (auto* preset = processor.parameters.getParameter (plugin_facts::presetId))
+            preset->setValueNotifyingHost (preset->convertTo0to1 ((float) *setting.preset));
+
     sessionDriver->setNotifyingHost (setting.setting, setting.value);
 }
 

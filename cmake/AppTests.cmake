@@ -10,6 +10,7 @@ if (NOT KESTROVA_SANITIZE)
         tests/app/app_session_tests.cpp
         tests/app/app_test_support.cpp
         tests/app/app_tests.cpp
+        tests/app/app_window_tests.cpp
         tests/app/child_process.cpp
         tests/app/jack_fixture.cpp)
     kestrova_test_loads_module (kestrova_app_tests)
