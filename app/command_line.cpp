@@ -144,7 +144,7 @@ juce::String usageText()
         "  --help            print this help\n"
         "\n"
         "Keys: space plays and pauses, Ctrl+O opens a session file, Ctrl+Q quits, Esc closes a\n"
-        "dialog. Settings (audio device, the plug-in's state, window position, sleep timer,\n"
+        "dialog. Settings (audio device, the plug-in's state, window place and size, sleep timer,\n"
 #if JUCE_WINDOWS
         "volume, noise bed) are kept in %APPDATA%\\Kestrova\\Kestrova.settings; a session's\n"
         "values (its noise too) and --stop-after are never saved. With no saved device, Kestrova\n"

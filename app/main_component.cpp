@@ -26,6 +26,7 @@ MainComponent::MainComponent (AppSettings& settingsToUse)
     jassert (sessionDriver != nullptr); // the processor is this build's own
 
     editor.reset (processor.createEditor());
+    editorHeight = editor->getHeight();
     keepKeyboardForTheTransport();
     addAndMakeVisible (*editor);
     addAndMakeVisible (transportBar);
@@ -74,7 +75,7 @@ MainComponent::MainComponent (AppSettings& settingsToUse)
     audioOutput.open();
 
     setWantsKeyboardFocus (true);
-    setSize (editor->getWidth(), editor->getHeight() + TransportBar::height + SoundBar::height + SessionPanel::height + StatusLine::height);
+    setSize (editor->getWidth(), editorHeight + TransportBar::height + SoundBar::height + SessionPanel::height + StatusLine::height);
     startTimerHz (refreshesPerSecond);
 }
 
@@ -464,7 +465,7 @@ SessionPanel::State MainComponent::sessionState() const
 void MainComponent::resized()
 {
     auto area = getLocalBounds();
-    editor->setBounds (area.removeFromTop (editor->getHeight()));
+    editor->setBounds (area.removeFromTop (editorHeight));
     transportBar.setBounds (area.removeFromTop (TransportBar::height));
     soundBar.setBounds (area.removeFromTop (SoundBar::height));
     statusLine.setBounds (area.removeFromBottom (StatusLine::height));
