@@ -132,7 +132,8 @@ juce::String usageText()
         "                    at most 86400 (24 hours)\n"
         "                      kestrova-app --play --stop-after 1800\n"
         "  --set id=value    set a parameter, remembered for the next launch; ids: preset\n"
-        "                    (0-2 or a preset word), baseFreq (Hz), binauralFreq (Hz), levelDb (dB)\n"
+        "                    (0-2 or a preset word), baseFreq (Hz), binauralFreq (Hz), levelDb (dB);\n"
+        "                    a preset sets its beat too, unless a binauralFreq comes after it\n"
         "                      kestrova-app --set binauralFreq=6 --set levelDb=-30\n"
         "                    with a session, the setting holds for the whole session\n"
         "  --noise COLOUR    a noise bed under the beat: off, white, pink or brown (remembered)\n"
@@ -143,7 +144,7 @@ juce::String usageText()
         "  --help            print this help\n"
         "\n"
         "Keys: space plays and pauses, Ctrl+O opens a session file, Ctrl+Q quits, Esc closes a\n"
-        "dialog. Settings (audio device, the plug-in's state, window position, sleep timer,\n"
+        "dialog. Settings (audio device, the plug-in's state, window place and size, sleep timer,\n"
 #if JUCE_WINDOWS
         "volume, noise bed) are kept in %APPDATA%\\Kestrova\\Kestrova.settings; a session's\n"
         "values (its noise too) and --stop-after are never saved. With no saved device, Kestrova\n"

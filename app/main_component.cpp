@@ -26,6 +26,7 @@ MainComponent::MainComponent (AppSettings& settingsToUse)
     jassert (sessionDriver != nullptr); // the processor is this build's own
 
     editor.reset (processor.createEditor());
+    editorHeight = editor->getHeight();
     keepKeyboardForTheTransport();
     addAndMakeVisible (*editor);
     addAndMakeVisible (transportBar);
@@ -74,7 +75,7 @@ MainComponent::MainComponent (AppSettings& settingsToUse)
     audioOutput.open();
 
     setWantsKeyboardFocus (true);
-    setSize (editor->getWidth(), editor->getHeight() + TransportBar::height + SoundBar::height + SessionPanel::height + StatusLine::height);
+    setSize (editor->getWidth(), editorHeight + TransportBar::height + SoundBar::height + SessionPanel::height + StatusLine::height);
     startTimerHz (refreshesPerSecond);
 }
 
@@ -165,6 +166,10 @@ void MainComponent::launch (const LaunchOptions& options, std::optional<session:
 
 void MainComponent::applySetting (const session::ParameterValue& setting)
 {
+    if (setting.preset.has_value())
+        if (auto* preset = processor.parameters.getParameter (plugin_facts::presetId))
+            preset->setValueNotifyingHost (preset->convertTo0to1 ((float) *setting.preset));
+
     sessionDriver->setNotifyingHost (setting.setting, setting.value);
 }
 
@@ -460,7 +465,7 @@ SessionPanel::State MainComponent::sessionState() const
 void MainComponent::resized()
 {
     auto area = getLocalBounds();
-    editor->setBounds (area.removeFromTop (editor->getHeight()));
+    editor->setBounds (area.removeFromTop (editorHeight));
     transportBar.setBounds (area.removeFromTop (TransportBar::height));
     soundBar.setBounds (area.removeFromTop (SoundBar::height));
     statusLine.setBounds (area.removeFromBottom (StatusLine::height));

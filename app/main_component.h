@@ -91,6 +91,8 @@ private:
     AudioOutput audioOutput { engine, settings.audioDeviceState() };
     HeadphoneCheck headphoneCheck { engine };
     std::unique_ptr<juce::AudioProcessorEditor> editor;
+    /** The plug-in window's own height, which it keeps whatever the app's window's size. */
+    int editorHeight = 0;
     TransportBar transportBar;
     SoundBar soundBar;
     SessionPanel sessionPanel;

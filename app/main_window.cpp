@@ -2,21 +2,25 @@
 
 #include "app_icon.h"
 
+namespace
+{
+constexpr int largestSide = 16384;
+} // namespace
+
 MainWindow::MainWindow (AppSettings& settingsToUse)
     : DocumentWindow ("Kestrova", juce::Colour (0xff1e1e23), juce::DocumentWindow::closeButton | juce::DocumentWindow::minimiseButton),
       settings (settingsToUse)
 {
     setUsingNativeTitleBar (true);
     setContentNonOwned (&content, true);
-    setResizable (false, false);
 
-    // Only the window's place is restored: its size is the content's, whatever the file says.
-    const auto fittedWidth = getWidth(), fittedHeight = getHeight();
+    // Every control shows at the content's own size: the window grows from it but never shrinks
+    // below it, whether the window manager or a saved size asks for less.
+    setResizable (true, false);
+    setResizeLimits (getWidth(), getHeight(), largestSide, largestSide);
 
     if (! restoreWindowStateFromString (settings.windowState()))
         centreWithSize (getWidth(), getHeight());
-
-    setSize (fittedWidth, fittedHeight);
 
     setVisible (true);
 

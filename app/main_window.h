@@ -3,7 +3,9 @@
 #include "main_component.h"
 
 //==============================================================================
-/** The app's one window, placed where it was when the app last closed. */
+/** The app's one window, placed and sized as it was when the app last closed, never smaller
+    than its content's own size.
+*/
 class MainWindow : public juce::DocumentWindow
 {
 public:

@@ -10,6 +10,7 @@ if (NOT KESTROVA_SANITIZE)
         tests/app/app_session_tests.cpp
         tests/app/app_test_support.cpp
         tests/app/app_tests.cpp
+        tests/app/app_window_tests.cpp
         tests/app/child_process.cpp
         tests/app/jack_fixture.cpp)
     kestrova_test_loads_module (kestrova_app_tests)
@@ -24,7 +25,7 @@ if (NOT KESTROVA_SANITIZE)
     # server at a time (the lock is shared with the jalv tests): jackd2's servers share one
     # registry per user, and a server starting beside another one that is running makes the
     # other's next clients fail to open.
-    gtest_discover_tests (kestrova_app_tests DISCOVERY_MODE PRE_TEST TEST_FILTER "-AppWindow.*:AppKeys.*:AppScreen.*"
+    gtest_discover_tests (kestrova_app_tests DISCOVERY_MODE PRE_TEST TEST_FILTER "-AppWindow.*:AppWindowSize.*:AppKeys.*:AppScreen.*"
                           PROPERTIES TIMEOUT 180 RESOURCE_LOCK jackd LABELS audio-server)
 
     # These look at one place of the screen and click there: one after another, and alone.
@@ -35,6 +36,11 @@ if (NOT KESTROVA_SANITIZE)
     add_test (NAME AppWindow.ShowsThePluginWindowWithTheTransportAndTheSessionPlaying
         COMMAND kestrova_app_tests --gtest_filter=AppWindow.*)
     set_tests_properties (AppWindow.ShowsThePluginWindowWithTheTransportAndTheSessionPlaying PROPERTIES TIMEOUT 120 RUN_SERIAL TRUE LABELS audio-server)
+
+    # These compare the window's pixels as it is resized: no other window may cover it.
+    add_test (NAME AppWindowSize.EveryControlShowsAfterAShrinkAndASavedTinySizeOpensAtTheSmallestFullOne
+        COMMAND kestrova_app_tests --gtest_filter=AppWindowSize.*)
+    set_tests_properties (AppWindowSize.EveryControlShowsAfterAShrinkAndASavedTinySizeOpensAtTheSmallestFullOne PROPERTIES TIMEOUT 120 RUN_SERIAL TRUE)
 
     # Synthetic keys go to the window that has the focus, which another test's new window takes.
     add_test (NAME AppKeys.PlayPauseAndResumeAfterABoxWasUsedAndOpenAndCloseTheFileDialog

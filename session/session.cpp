@@ -866,11 +866,11 @@ std::optional<ParameterValue> parsePreset (std::string_view valueText, const std
     const auto& presets = plugin_facts::presetTable;
 
     if (index && *index == std::floor (*index) && *index >= 0.0 && *index < (double) presets.size())
-        return ParameterValue { Setting::beat, presets[(std::size_t) *index].beatHz };
+        return ParameterValue { Setting::beat, presets[(std::size_t) *index].beatHz, (std::size_t) *index };
 
-    for (const auto& preset : presets)
-        if (word == preset.word)
-            return ParameterValue { Setting::beat, preset.beatHz };
+    for (std::size_t i = 0; i < presets.size(); ++i)
+        if (word == presets[i].word)
+            return ParameterValue { Setting::beat, presets[i].beatHz, i };
 
     error = given + " is not a preset: " + plugin_facts::presetId + " takes 0-" + std::to_string (presets.size() - 1) + " or " + presetWordsText();
     return std::nullopt;
@@ -903,7 +903,7 @@ std::optional<ParameterValue> parseParameter (std::string_view parameterId, std:
             return std::nullopt;
         }
 
-        return ParameterValue { setting, *value };
+        return ParameterValue { setting, *value, std::nullopt };
     }
 
     error = "unknown parameter \"" + std::string (parameterId) + "\": the parameters are " + parameterIdsText();

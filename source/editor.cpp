@@ -43,12 +43,16 @@ OrlaneAudioProcessorEditor::OrlaneAudioProcessorEditor (OrlaneAudioProcessor& p)
     setupRow (levelRow, plugin_facts::level.id, "Level", juce::String (" ") + plugin_facts::level.unit);
 
     presetParameter = audioProcessor.parameters.getParameter (plugin_facts::presetId);
+    beatParameter = audioProcessor.parameters.getParameter (plugin_facts::beat.id);
 
     if (presetParameter != nullptr)
     {
         presetAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ComboBoxAttachment> (audioProcessor.parameters, plugin_facts::presetId, presetBox);
         presetParameter->addListener (this);
     }
+
+    if (beatParameter != nullptr)
+        beatParameter->addListener (this);
 
     binauralRow.slider.onValueChange = [this]
     { updateBandLabel(); };
@@ -59,9 +63,12 @@ OrlaneAudioProcessorEditor::OrlaneAudioProcessorEditor (OrlaneAudioProcessor& p)
 
 OrlaneAudioProcessorEditor::~OrlaneAudioProcessorEditor()
 {
-    // Once removed, the parameter cannot be calling in from another thread.
+    // Once removed, the parameters cannot be calling in from another thread.
     if (presetParameter != nullptr)
         presetParameter->removeListener (this);
+
+    if (beatParameter != nullptr)
+        beatParameter->removeListener (this);
 
     cancelPendingUpdate();
     binauralRow.slider.onValueChange = nullptr;
@@ -142,9 +149,12 @@ void OrlaneAudioProcessorEditor::resized()
 }
 
 //==============================================================================
-void OrlaneAudioProcessorEditor::parameterValueChanged (int, float newValue)
+void OrlaneAudioProcessorEditor::parameterValueChanged (int parameterIndex, float newValue)
 {
-    requestPreset (juce::roundToInt (presetParameter->convertFrom0to1 (newValue)));
+    if (presetParameter != nullptr && parameterIndex == presetParameter->getParameterIndex())
+        requestPreset (juce::roundToInt (presetParameter->convertFrom0to1 (newValue)));
+    else if (! applyingPreset)
+        pendingPresetChange = noPresetChange;
 }
 
 void OrlaneAudioProcessorEditor::requestPreset (int index)
@@ -169,8 +179,12 @@ void OrlaneAudioProcessorEditor::applyPresetFromBox()
 
     const auto index = juce::jlimit (0, (int) presetTable.size() - 1, change.index);
 
-    if (auto* beat = audioProcessor.parameters.getParameter (plugin_facts::beat.id))
-        beat->setValueNotifyingHost (beat->convertTo0to1 (presetTable[(size_t) index].beatHz));
+    if (beatParameter != nullptr)
+    {
+        applyingPreset = true;
+        beatParameter->setValueNotifyingHost (beatParameter->convertTo0to1 (presetTable[(size_t) index].beatHz));
+        applyingPreset = false;
+    }
 }
 
 void OrlaneAudioProcessorEditor::updateBandLabel()

@@ -10,7 +10,8 @@
 
     While the window is open, a change of "preset" moves the beat to that preset's: a pick in
     the box (even of the preset it already shows) or the host's automation. Nothing else does:
-    not the window opening, not the box catching up with the parameter, not a state restore.
+    not the window opening, not the box catching up with the parameter, not a state restore,
+    and not a change of "preset" followed by a change of the beat before the window's step.
 */
 class OrlaneAudioProcessorEditor : public juce::AudioProcessorEditor,
                                    private juce::AudioProcessorParameter::Listener,
@@ -51,9 +52,10 @@ private:
     void applyPresetFromBox();
     void updateBandLabel();
 
-    // Called on whichever thread changes "preset": the message thread, the host's audio thread
-    // or a thread restoring a state. The beat is set later, on the message thread, and outside
-    // the host's own parameter callback, so that the host hears of the new beat too.
+    // Called on whichever thread changes "preset" or the beat: the message thread, the host's
+    // audio thread or a thread restoring a state. The beat is set later, on the message thread,
+    // and outside the host's own parameter callback, so that the host hears of the new beat too;
+    // a beat set in the meantime is the later choice and stays.
     void parameterValueChanged (int parameterIndex, float newValue) override;
     void parameterGestureChanged (int, bool) override {}
     void handleAsyncUpdate() override;
@@ -69,7 +71,10 @@ private:
     SliderRow levelRow;
     std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment> presetAttachment;
     juce::RangedAudioParameter* presetParameter = nullptr;
+    juce::RangedAudioParameter* beatParameter = nullptr;
     std::atomic<PresetChange> pendingPresetChange { noPresetChange };
+    /** Set while the window sets a preset's beat: that change of the beat is its own. */
+    std::atomic<bool> applyingPreset { false };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OrlaneAudioProcessorEditor)
 };

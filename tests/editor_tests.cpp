@@ -390,6 +390,37 @@ TEST_F (EditorTest, HostPresetChangeWhileOpenSetsTheBeat)
     EXPECT_EQ (bandLabel->getText(), "Theta - meditation  (6.0 Hz)");
 }
 
+TEST_F (EditorTest, BeatSetAfterAPresetBeforeTheWindowsStepStays)
+{
+    // A command line's "--set preset=meditation --set binauralFreq=8", or a host that sends
+    // both: the preset shows, and the later beat is the one that plays.
+    openWindow();
+
+    for (const auto fromOtherThread : { false, true })
+    {
+        SCOPED_TRACE (fromOtherThread ? "from the audio thread" : "on the message thread");
+        auto setPresetThenBeat = [this, preset = fromOtherThread ? 1.0f : 2.0f]
+        {
+            driver.set ("preset", preset);
+            driver.set ("binauralFreq", 8.0f);
+        };
+
+        if (fromOtherThread)
+            runOnOtherThread (setPresetThenBeat);
+        else
+            setPresetThenBeat();
+
+        deliverWaitingMessages();
+        EXPECT_EQ (presetBox->getSelectedItemIndex(), fromOtherThread ? 1 : 2);
+        EXPECT_FLOAT_EQ (driver.get ("binauralFreq"), 8.0f);
+        EXPECT_EQ (bandLabel->getText(), "Alpha - calm  (8.0 Hz)");
+    }
+
+    // Nothing is left behind that would swallow a later choice of a preset.
+    setFromHost ("preset", 0.0f, false);
+    EXPECT_FLOAT_EQ (driver.get ("binauralFreq"), 20.0f);
+}
+
 TEST_F (EditorTest, BeatIsSetOutsideTheHostsParameterCallback)
 {
     // A host hears of a change made inside its own call for another parameter only through a

@@ -388,21 +388,22 @@ TEST (SessionParameters, FixedSettingsByParameterId)
         std::string id, value;
         std::optional<session::Setting> setting;
         double expected;
+        std::optional<std::size_t> preset; // a preset sets "preset" too
         std::string error;
     };
 
     const std::vector<Case> cases {
-        { "binauralFreq", "6", session::Setting::beat, 6.0, "" },
-        { "baseFreq", "180.5", session::Setting::tone, 180.5, "" },
-        { "levelDb", "-60", session::Setting::level, -60.0, "" },
-        { "preset", "2", session::Setting::beat, 6.0, "" },
-        { "preset", "relaxation", session::Setting::beat, 10.0, "" },
-        { "levelDb", "5", {}, 0.0, "levelDb=5 is out of range: levelDb takes -60 to 0 dB" },
-        { "binauralFreq", "0", {}, 0.0, "binauralFreq=0 is out of range: binauralFreq takes 0.5 to 40 Hz" },
-        { "baseFreq", "501", {}, 0.0, "baseFreq=501 is out of range: baseFreq takes 100 to 500 Hz" },
-        { "baseFreq", "loud", {}, 0.0, "baseFreq=loud is not a number" },
-        { "preset", "3", {}, 0.0, "preset=3 is not a preset: preset takes 0-2 or focus, relaxation, meditation" },
-        { "volume", "3", {}, 0.0, "unknown parameter \"volume\": the parameters are preset, baseFreq, binauralFreq, levelDb" },
+        { "binauralFreq", "6", session::Setting::beat, 6.0, {}, "" },
+        { "baseFreq", "180.5", session::Setting::tone, 180.5, {}, "" },
+        { "levelDb", "-60", session::Setting::level, -60.0, {}, "" },
+        { "preset", "2", session::Setting::beat, 6.0, 2, "" },
+        { "preset", "relaxation", session::Setting::beat, 10.0, 1, "" },
+        { "levelDb", "5", {}, 0.0, {}, "levelDb=5 is out of range: levelDb takes -60 to 0 dB" },
+        { "binauralFreq", "0", {}, 0.0, {}, "binauralFreq=0 is out of range: binauralFreq takes 0.5 to 40 Hz" },
+        { "baseFreq", "501", {}, 0.0, {}, "baseFreq=501 is out of range: baseFreq takes 100 to 500 Hz" },
+        { "baseFreq", "loud", {}, 0.0, {}, "baseFreq=loud is not a number" },
+        { "preset", "3", {}, 0.0, {}, "preset=3 is not a preset: preset takes 0-2 or focus, relaxation, meditation" },
+        { "volume", "3", {}, 0.0, {}, "unknown parameter \"volume\": the parameters are preset, baseFreq, binauralFreq, levelDb" },
     };
 
     for (const auto& c : cases)
@@ -416,6 +417,7 @@ TEST (SessionParameters, FixedSettingsByParameterId)
         {
             EXPECT_EQ (result->setting, *c.setting);
             EXPECT_DOUBLE_EQ (result->value, c.expected);
+            EXPECT_EQ (result->preset, c.preset) << c.id << "=" << c.value;
         }
     }
 }

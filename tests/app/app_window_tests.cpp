@@ -1,0 +1,207 @@
+// The app's window and settings file without an audio server: what the command line sets shows
+// in the window's state, and the window keeps every control at any size it is given.
+
+#include "app_test_support.h"
+#include "x11_screen.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+constexpr double launchSeconds = 30.0;
+
+/** Launches the app, which finds no audio output here, and waits until its window reports that. */
+std::unique_ptr<ChildProcess> launchWithoutOutput (const TemporaryHome& home, const juce::StringArray& arguments)
+{
+    auto app = home.launchApp (arguments);
+    pollUntil (launchSeconds, [&]
+               { return app->standardError().contains ("kestrova-app: ") || ! app->isRunning(); });
+    return app;
+}
+
+/** A parameter's value in the plug-in state the settings file keeps. */
+std::optional<double> savedParameter (const TemporaryHome& home, const juce::String& id)
+{
+    const auto settings = juce::parseXML (home.settingsFile());
+    const auto* entry = settings != nullptr ? settings->getChildByAttribute ("name", "pluginState") : nullptr;
+    juce::MemoryBlock state;
+
+    // The plug-in keeps its state as JUCE's binary XML: 8 bytes of header, then the text.
+    if (entry == nullptr || ! state.fromBase64Encoding (entry->getStringAttribute ("val")) || state.getSize() <= 8)
+        return std::nullopt;
+
+    const auto xml = juce::parseXML (juce::String::fromUTF8 (static_cast<const char*> (state.getData()) + 8, (int) state.getSize() - 8));
+    const auto* parameter = xml != nullptr ? xml->getChildByAttribute ("id", id) : nullptr;
+    return parameter != nullptr ? std::optional (parameter->getDoubleAttribute ("value")) : std::nullopt;
+}
+
+bool hasDisplay()
+{
+    return juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty();
+}
+bool samePixels (const juce::Image& a, const juce::Image& b)
+{
+    if (a.getBounds() != b.getBounds())
+        return false;
+
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                return false;
+
+    return true;
+}
+
+/** The app's window: its X id, and its place and size on the screen (no window manager frames it). */
+struct AppWindow
+{
+    juce::String id;
+
+    juce::Rectangle<int> bounds() const
+    {
+        int x = 0, y = 0, width = 0, height = 0;
+
+        for (const auto& line : juce::StringArray::fromLines (xdotool ({ "getwindowgeometry", "--shell", id })))
+        {
+            const auto value = line.fromFirstOccurrenceOf ("=", false, false).getIntValue();
+            line.startsWith ("X=") ? x = value : line.startsWith ("Y=")    ? y = value
+                                             : line.startsWith ("WIDTH=")  ? width = value
+                                             : line.startsWith ("HEIGHT=") ? height = value
+                                                                           : 0;
+        }
+
+        return { x, y, width, height };
+    }
+
+    /** Resizes the window as a window manager does. */
+    void resizeTo (int width, int height) const
+    {
+        xdotool ({ "windowsize", "--sync", id, juce::String (width), juce::String (height) });
+    }
+
+    /** The plug-in's controls at the top of the window, as the screen shows them. */
+    juce::Image controls() const
+    {
+        return x11_screen::grab (bounds().withHeight (330));
+    }
+
+    /** The controls once the app has drawn them: two looks a moment apart agree. */
+    juce::Image drawnControls() const
+    {
+        auto image = controls();
+        pollUntil (launchSeconds, [&]
+                   {
+                       juce::Thread::sleep (300);
+                       const auto earlier = std::exchange (image, controls());
+                       return samePixels (earlier, image); });
+        return image;
+    }
+
+    /** Whether the screen shows these controls, once the app has drawn them. */
+    bool shows (const juce::Image& expected) const
+    {
+        return pollUntil (launchSeconds, [&]
+                          { return samePixels (controls(), expected); });
+    }
+};
+
+std::optional<AppWindow> findAppWindow()
+{
+    std::optional<AppWindow> found;
+    pollUntil (launchSeconds, [&]
+               {
+                   ChildProcess tool (juce::File ("/usr/bin/xdotool"), { "search", "--onlyvisible", "--name", "^Kestrova$" });
+                   const auto ids = juce::StringArray::fromLines (tool.waitForExit (20.0) == std::optional<int> (0) ? tool.standardOutput().trim() : juce::String());
+                   if (ids.size() == 1 && ids[0].isNotEmpty())
+                       found = AppWindow { ids[0] };
+                   return found.has_value(); });
+    return found;
+}
+
+/** The smallest size the window declares to the window manager, as xprop reads it once the
+    app has declared one (a window manager follows a change of it as well).
+*/
+juce::String declaredMinimumSize (const AppWindow& window)
+{
+    juce::String size;
+    pollUntil (launchSeconds, [&]
+               {
+                   ChildProcess tool (juce::File ("/usr/bin/xprop"), { "-id", window.id, "WM_NORMAL_HINTS" });
+                   tool.waitForExit (20.0);
+
+                   for (const auto& line : juce::StringArray::fromLines (tool.standardOutput()))
+                       if (line.contains ("minimum size:"))
+                           size = line.fromFirstOccurrenceOf ("minimum size:", false, false).trim();
+
+                   return size.isNotEmpty(); });
+    return size;
+}
+} // namespace
+
+TEST (AppSettingsFile, APresetFromTheCommandLineSetsThePresetAndALaterBeatStays)
+{
+    if (! hasDisplay())
+        GTEST_SKIP() << "no X display: DISPLAY is not set (scripts/test.sh starts Xvfb)";
+
+    struct Case
+    {
+        juce::StringArray arguments;
+        double preset, beatHz;
+    };
+
+    for (const auto& c : { Case { { "--set", "preset=meditation" }, 2.0, 6.0 },
+                           Case { { "--set", "preset=meditation", "--set", "binauralFreq=8" }, 2.0, 8.0 },
+                           Case { { "--set", "binauralFreq=8", "--set", "preset=1" }, 1.0, 10.0 } })
+    {
+        SCOPED_TRACE (c.arguments.joinIntoString (" "));
+        TemporaryHome home;
+        const auto app = launchWithoutOutput (home, c.arguments);
+        EXPECT_EQ (app->terminate (20.0), std::optional<int> (0)) << app->standardError();
+        EXPECT_EQ (savedParameter (home, "preset"), std::optional (c.preset)) << "the preset box shows it";
+        EXPECT_EQ (savedParameter (home, "binauralFreq"), std::optional (c.beatHz));
+    }
+}
+
+TEST (AppWindowSize, EveryControlShowsAfterAShrinkAndASavedTinySizeOpensAtTheSmallestFullOne)
+{
+    if (! hasDisplay())
+        GTEST_SKIP() << "no X display: DISPLAY is not set (scripts/test.sh starts Xvfb)";
+
+    x11_screen::installErrorHandler();
+    TemporaryHome home;
+    juce::Image allControls;
+    {
+        const auto app = launchWithoutOutput (home, {});
+        const auto window = findAppWindow();
+        ASSERT_TRUE (window.has_value()) << app->standardError();
+        EXPECT_EQ (window->bounds().getWidth(), 540);
+        EXPECT_EQ (window->bounds().getHeight(), 506);
+        EXPECT_EQ (declaredMinimumSize (*window), "540 by 506");
+        allControls = window->drawnControls();
+
+        window->resizeTo (540, 250);
+        window->resizeTo (540, 506);
+        EXPECT_TRUE (window->shows (allControls)) << "a shrink and a grow show every control again";
+
+        window->resizeTo (700, 600);
+        EXPECT_EQ (window->bounds().getWidth(), 700);
+        window->resizeTo (300, 100); // as a quit while small leaves it without a window manager
+        EXPECT_EQ (app->terminate (20.0), std::optional<int> (0)) << app->standardError();
+    }
+
+    for (const auto* saved : { "300 100", "10 10" })
+    {
+        SCOPED_TRACE (saved);
+        const auto file = home.settingsFile().loadFileAsString();
+        const auto windowValue = file.fromFirstOccurrenceOf ("name=\"window\" val=\"", false, false).upToFirstOccurrenceOf ("\"", false, false);
+        ASSERT_TRUE (windowValue.isNotEmpty()) << file;
+        home.settingsFile().replaceWithText (file.replace (windowValue, "100 120 " + juce::String (saved)));
+
+        const auto app = launchWithoutOutput (home, {});
+        const auto window = findAppWindow();
+        ASSERT_TRUE (window.has_value()) << app->standardError();
+        EXPECT_EQ (window->bounds(), juce::Rectangle<int> (100, 120, 540, 506));
+        EXPECT_TRUE (window->shows (allControls)) << "every control shows";
+        EXPECT_EQ (app->terminate (20.0), std::optional<int> (0)) << app->standardError();
+    }
+}
