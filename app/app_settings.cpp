@@ -1,5 +1,7 @@
 #include "app_settings.h"
 
+#include "durable_file.h"
+
 namespace
 {
 const juce::String audioDeviceKey ("audioDevice");
@@ -10,6 +12,9 @@ const juce::String sessionFolderKey ("sessionFolder");
 const juce::String volumeKey ("volumeDb");
 const juce::String noiseColourKey ("noiseColour");
 const juce::String noiseLevelKey ("noiseDb");
+
+// Moving a slider makes many changes in a second; the file is written once they stop.
+constexpr int saveDelayMilliseconds = 1000;
 
 // Kestrova's settings are a few kilobytes; anything far larger is not one of them.
 constexpr juce::int64 largestSettingsFile = 1 << 20;
@@ -38,11 +43,14 @@ AppSettings::AppSettings()
     setAsideIfDamaged();
     checkWritable();
     properties = std::make_unique<juce::PropertiesFile> (fileOptions());
+    properties->addChangeListener (this);
 }
 
 AppSettings::~AppSettings()
 {
     save();
+    properties->removeChangeListener (this);
+    properties->setNeedsToBeSaved (false); // JUCE's own save would not be durable
 }
 
 juce::PropertiesFile::Options AppSettings::fileOptions()
@@ -227,11 +235,61 @@ void AppSettings::setNoiseDb (double decibels)
     properties->setValue (noiseLevelKey, decibels);
 }
 
+void AppSettings::changeListenerCallback (juce::ChangeBroadcaster*)
+{
+    startTimer (saveDelayMilliseconds);
+}
+
+void AppSettings::timerCallback()
+{
+    save();
+}
+
 bool AppSettings::save()
 {
-    if (properties->saveIfNeeded())
+    stopTimer();
+
+    if (! properties->needsToBeSaved())
         return true;
 
-    foundProblems.addIfNotAlreadyThere ("Settings cannot be saved to " + getFile().getFullPathName() + ".");
-    return false;
+    const auto result = durable_file::replaceWithText (getFile(), asXmlText());
+    properties->setNeedsToBeSaved (result.failed());
+    lastSaveFailure = result.failed() ? "Settings not saved (" + result.getErrorMessage() + "): " + getFile().getFullPathName() : juce::String();
+
+    if (onSaved != nullptr)
+        onSaved();
+
+    return result.wasOk();
+}
+
+/** The file as juce::PropertiesFile writes and reads it: a value that is XML as an element of its
+    own, any other in the "val" attribute.
+*/
+juce::String AppSettings::asXmlText() const
+{
+    juce::XmlElement document ("PROPERTIES");
+    const auto& values = properties->getAllProperties();
+
+    for (int i = 0; i < values.size(); ++i)
+    {
+        auto* entry = document.createNewChildElement ("VALUE");
+        entry->setAttribute ("name", values.getAllKeys()[i]);
+
+        if (auto element = juce::parseXML (values.getAllValues()[i]))
+            entry->addChildElement (element.release());
+        else
+            entry->setAttribute ("val", values.getAllValues()[i]);
+    }
+
+    return document.toString();
+}
+
+void AppSettings::takeAsFoundAtStart()
+{
+    foundAtStart = properties->getAllProperties();
+}
+
+bool AppSettings::hasLostChanges() const
+{
+    return properties->needsToBeSaved() && properties->getAllProperties() != foundAtStart;
 }

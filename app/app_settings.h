@@ -8,15 +8,20 @@
 /** The app's settings in JUCE's per-user settings file (~/.config/Kestrova/Kestrova.settings on
     Linux): the audio device, the plug-in's state, the window's position and the sleep timer.
 
+    A change is saved about a second after the last one, and whatever is left at exit: each
+    save replaces the file durably (durable_file::replaceWithText), so a crash or a power cut
+    keeps what was saved before it.
+
     A settings file that JUCE's XML reader should not be handed (not plain text, or cut short)
     is set aside as Kestrova.settings.damaged (or Kestrova.settings (2).damaged and on, so no
     earlier copy is lost) and the app starts with its defaults; problems() says so.
 */
-class AppSettings
+class AppSettings : private juce::ChangeListener,
+                    private juce::Timer
 {
 public:
     AppSettings();
-    ~AppSettings();
+    ~AppSettings() override;
 
     /** The settings file, whether or not it exists yet. */
     juce::File getFile() const;
@@ -51,8 +56,20 @@ public:
     double noiseDb() const;
     void setNoiseDb (double decibels);
 
-    /** Writes the settings when they changed; false (and a problem added) when that failed. */
+    /** Writes the settings when they changed since the last save; false when that failed. */
     bool save();
+
+    /** Why the last save failed, with the file's path; empty once a save succeeds. */
+    const juce::String& saveFailure() const { return lastSaveFailure; }
+
+    /** Called on the message thread after each save that had something to write. */
+    std::function<void()> onSaved;
+
+    /** Takes the settings as they are now as the ones the app started with. */
+    void takeAsFoundAtStart();
+
+    /** True when settings changed since the start are not in the file (its last save failed). */
+    bool hasLostChanges() const;
 
     /** What went wrong with the settings file, one sentence each, for the window and stderr. */
     const juce::StringArray& problems() const { return foundProblems; }
@@ -64,6 +81,9 @@ public:
 
 private:
     static juce::PropertiesFile::Options fileOptions();
+    void changeListenerCallback (juce::ChangeBroadcaster*) override;
+    void timerCallback() override;
+    juce::String asXmlText() const;
     void setAsideIfDamaged();
     static juce::File damagedCopyName (const juce::File& file);
     void checkWritable();
@@ -71,6 +91,8 @@ private:
 
     std::unique_ptr<juce::PropertiesFile> properties;
     juce::StringArray foundProblems;
+    juce::String lastSaveFailure;
+    juce::StringPairArray foundAtStart;
     juce::InterProcessLock copyLock { "Kestrova-" + juce::String::toHexString (getFile().getFullPathName().hashCode64()) };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AppSettings)

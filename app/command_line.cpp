@@ -146,13 +146,15 @@ juce::String usageText()
         "Keys: space plays and pauses, Ctrl+O opens a session file, Ctrl+Q quits, Esc closes a\n"
         "dialog. Settings (audio device, the plug-in's state, window place and size, sleep timer,\n"
 #if JUCE_WINDOWS
-        "volume, noise bed) are kept in %APPDATA%\\Kestrova\\Kestrova.settings; a session's\n"
-        "values (its noise too) and --stop-after are never saved. With no saved device, Kestrova\n"
-        "plays through the default Windows audio device.\n";
+        "volume, noise bed) are kept in %APPDATA%\\Kestrova\\Kestrova.settings, saved a second\n"
+        "after each change and at exit (exit code 1 when a change could not be saved); a\n"
+        "session's values (its noise too) and --stop-after are never saved. With no saved\n"
+        "device, Kestrova plays through the default Windows audio device.\n";
 #else
-        "volume, noise bed) are kept in ~/.config/Kestrova/Kestrova.settings; a session's\n"
-        "values (its noise too) and --stop-after are never saved. With no saved device, Kestrova\n"
-        "plays through JACK when a JACK server runs, else through ALSA.\n";
+        "volume, noise bed) are kept in ~/.config/Kestrova/Kestrova.settings, saved a second\n"
+        "after each change and at exit (exit code 1 when a change could not be saved); a\n"
+        "session's values (its noise too) and --stop-after are never saved. With no saved\n"
+        "device, Kestrova plays through JACK when a JACK server runs, else through ALSA.\n";
 #endif
 
     return beforeTheUsersSessions + ("                    " + locations::sessionPlacesForHelp()[0] + "\n") + afterTheUsersSessions;

@@ -77,13 +77,19 @@ public:
             return quitWith (1, std::cerr, "kestrova-app: Kestrova is already running with the settings " + settings->getFile().getFullPathName() + "; one copy plays at a time");
 
         window = std::make_unique<MainWindow> (*settings);
+        settings->takeAsFoundAtStart();
         window->getContent().launch (options, std::move (sessionToPlay));
     }
 
     void shutdown() override
     {
         quitSignals = nullptr;
-        window = nullptr;
+        window = nullptr; // saves the settings
+
+        // The listener's changes are lost: a script or a session manager learns it from the exit code.
+        if (settings != nullptr && settings->hasLostChanges())
+            setApplicationReturnValue (1);
+
         settings = nullptr;
     }
 

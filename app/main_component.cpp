@@ -68,10 +68,9 @@ MainComponent::MainComponent (AppSettings& settingsToUse)
     audioOutput.onChange = [this]
     { showOutputState(); };
     audioOutput.onDeviceChosen = [this] (const juce::XmlElement& setup)
-    {
-        settings.setAudioDeviceState (&setup);
-        settings.save();
-    };
+    { settings.setAudioDeviceState (&setup); };
+    settings.onSaved = [this]
+    { showSaveResult(); };
     audioOutput.open();
 
     setWantsKeyboardFocus (true);
@@ -82,7 +81,9 @@ MainComponent::MainComponent (AppSettings& settingsToUse)
 MainComponent::~MainComponent()
 {
     stopTimer();
-    storeSettings();
+    keepPluginState();
+    settings.save();
+    settings.onSaved = nullptr;
     // The sessions go before the engine: no audio block may still be reading one.
     audioOutput.close();
     headphoneCheck.cancel();
@@ -104,11 +105,12 @@ void MainComponent::restoreSettings()
     const SoundBar::Settings sound { settings.volumeDb(), false, settings.noiseColour(), settings.noiseDb() };
     soundBar.show (sound);
     applySound (sound);
+    keepPluginState();
 }
 
-// The audio device is saved only when the listener picks one (AudioOutput::onDeviceChosen), so
+// The audio device is kept only when the listener picks one (AudioOutput::onDeviceChosen), so
 // that a device the app fell back to never replaces the listener's choice.
-void MainComponent::storeSettings()
+void MainComponent::keepPluginState()
 {
     if (ownPluginState.has_value())
     {
@@ -120,9 +122,28 @@ void MainComponent::storeSettings()
         processor.getStateInformation (state);
         settings.setPluginState (state);
     }
+}
 
-    if (! settings.save())
-        printProblem (settings.problems().joinIntoString (" "));
+// A failed save shows until a save succeeds, and goes to stderr once however often it fails.
+void MainComponent::showSaveResult()
+{
+    const auto& failure = settings.saveFailure();
+
+    if (failure.isNotEmpty() && failure != reportedSaveFailure)
+        printProblem (failure);
+
+    reportedSaveFailure = failure;
+    showStatus();
+}
+
+void MainComponent::showStatus()
+{
+    const auto saveFailed = settings.saveFailure().isNotEmpty();
+    const auto outputFailed = audioOutput.getState() != AudioOutput::State::open;
+    const auto text = saveFailed && outputFailed ? settings.saveFailure() + ". " + audioOutput.describe()
+                      : saveFailed               ? settings.saveFailure()
+                                                 : audioOutput.describe();
+    statusLine.show (text, saveFailed || outputFailed);
 }
 
 void MainComponent::launch (const LaunchOptions& options, std::optional<session::Session> sessionToPlay)
@@ -250,7 +271,7 @@ void MainComponent::reportCannotPlay() const
 
 void MainComponent::showOutputState()
 {
-    statusLine.show (audioOutput.describe(), audioOutput.getState() != AudioOutput::State::open);
+    showStatus();
 
     // A good output at launch needs no word on stderr; a problem, and any change after launch, do.
     const auto firstState = ! std::exchange (outputStateShown, true);
@@ -448,6 +469,8 @@ void MainComponent::timerCallback()
 
     if (currentSession.load() != nullptr && playing)
         sessionDriver->notifyListeners();
+
+    keepPluginState();
 }
 
 SessionPanel::State MainComponent::sessionState() const

@@ -20,7 +20,8 @@
     output, and the app's keys.
 
     The settings keep what the listener chose: while a session plays, the window's own settings
-    are kept aside (and saved), and closing the session brings them back.
+    are kept aside (and saved), and closing the session brings them back. What the listener
+    changes reaches the settings as it changes, the plug-in's state within a refresh.
 */
 class MainComponent : public juce::Component,
                       public juce::ApplicationCommandTarget,
@@ -68,7 +69,10 @@ private:
     void timerCallback() override;
 
     void restoreSettings();
-    void storeSettings();
+    /** The listener's own plug-in state to the settings, not a playing session's. */
+    void keepPluginState();
+    void showSaveResult();
+    void showStatus();
     void applySetting (const session::ParameterValue& setting);
     void applySound (const SoundBar::Settings& sound);
     void keepSoundSettings (const SoundBar::Settings& sound);
@@ -98,6 +102,7 @@ private:
     SessionPanel sessionPanel;
     StatusLine statusLine;
     bool outputStateShown = false;
+    juce::String reportedSaveFailure;
     std::unique_ptr<juce::FileChooser> sessionChooser;
     juce::ApplicationCommandManager commands;
     juce::Component::SafePointer<juce::DialogWindow> audioSettingsWindow;

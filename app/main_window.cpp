@@ -29,12 +29,34 @@ MainWindow::MainWindow (AppSettings& settingsToUse)
         peer->setIcon (appIcon());
 
     content.grabKeyboardFocus();
+    keepWindowState();
 }
 
 MainWindow::~MainWindow()
 {
-    settings.setWindowState (getWindowStateAsString());
+    keepWindowState();
     clearContentComponent();
+}
+
+void MainWindow::keepWindowState()
+{
+    settings.setWindowState (getWindowStateAsString());
+}
+
+void MainWindow::moved()
+{
+    DocumentWindow::moved();
+
+    if (isVisible())
+        keepWindowState();
+}
+
+void MainWindow::resized()
+{
+    DocumentWindow::resized();
+
+    if (isVisible())
+        keepWindowState();
 }
 
 void MainWindow::closeButtonPressed()

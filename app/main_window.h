@@ -15,8 +15,12 @@ public:
     MainComponent& getContent() { return content; }
 
     void closeButtonPressed() override;
+    void moved() override;
+    void resized() override;
 
 private:
+    void keepWindowState();
+
     AppSettings& settings;
     MainComponent content { settings };
 

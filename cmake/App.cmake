@@ -34,5 +34,5 @@ if (NOT KESTROVA_SANITIZE)
     # The window's icon is the desktop's own (packaging/icons), built into the program.
     juce_add_binary_data (KestrovaAppIcon HEADER_NAME app_icon_data.h NAMESPACE app_icon_data
         SOURCES "${CMAKE_SOURCE_DIR}/packaging/icons/kestrova-64.png")
-    target_link_libraries (kestrova-app PRIVATE KestrovaAppEngine KestrovaAppParts KestrovaLocations KestrovaAppIcon KestrovaWarnings)
+    target_link_libraries (kestrova-app PRIVATE KestrovaAppEngine KestrovaAppParts KestrovaDurableFile KestrovaLocations KestrovaAppIcon KestrovaWarnings)
 endif()

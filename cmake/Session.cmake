@@ -21,6 +21,12 @@ add_library (KestrovaNoiseAndFades STATIC noise_and_fades/noise_bed.cpp noise_an
 target_include_directories (KestrovaNoiseAndFades PUBLIC noise_and_fades)
 target_link_libraries (KestrovaNoiseAndFades PUBLIC KestrovaShared KestrovaNoiseFacts PRIVATE KestrovaWarnings)
 
+# Durable files (durable_file/): written files synced to the disk and renamed into place, by the
+# renderer's output and the app's settings alike.
+add_library (KestrovaDurableFile STATIC durable_file/durable_file.cpp)
+target_include_directories (KestrovaDurableFile PUBLIC durable_file)
+target_link_libraries (KestrovaDurableFile PUBLIC KestrovaShared PRIVATE KestrovaWarnings)
+
 # The integrated loudness (loudness/) of what the renderer writes, in plain C++.
 add_library (KestrovaLoudness STATIC loudness/integrated_loudness.cpp)
 target_include_directories (KestrovaLoudness PUBLIC loudness)
@@ -41,7 +47,7 @@ add_library (KestrovaRender STATIC
 target_include_directories (KestrovaRender PUBLIC render)
 target_link_libraries (KestrovaRender
     PUBLIC KestrovaSession KestrovaSessionDriver KestrovaNoiseAndFades KestrovaHosting KestrovaLoudness
-    PRIVATE KestrovaLocations KestrovaWarnings)
+    PRIVATE KestrovaDurableFile KestrovaLocations KestrovaWarnings)
 
 # The conversion of samples to integers for the file has a clip in its loop: without trapping
 # maths (which changes no result, only what may raise a floating-point exception) the compiler

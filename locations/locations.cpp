@@ -165,7 +165,10 @@ juce::StringArray sessionNames (const Context& context)
 
 juce::String missingSessionMessage (const juce::String& argument, const juce::File& workingDirectory, const Context& context)
 {
-    if (argument.containsAnyOf ("/\\") || resolveSession (argument, workingDirectory, context).existsAsFile())
+    // A path, or something that is there by that name (a folder too), is reported as what it is.
+    const auto there = argument.isNotEmpty() && workingDirectory.getChildFile (argument).exists();
+
+    if (argument.containsAnyOf ("/\\") || there || resolveSession (argument, workingDirectory, context).existsAsFile())
         return {};
 
     juce::StringArray searched { workingDirectory.getFullPathName() };

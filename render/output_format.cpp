@@ -18,22 +18,15 @@ namespace
 {
 //==============================================================================
 // Files by descriptor. Windows opens files by their UTF-16 names, and in binary mode only when
-// asked; its lseek takes 32-bit offsets, _lseeki64 64-bit ones; _commit flushes a file opened
-// for writing. A folder cannot be opened there, and NTFS journals the renames in it.
+// asked; its lseek takes 32-bit offsets, _lseeki64 64-bit ones.
 #if JUCE_WINDOWS
 int openToWrite (const juce::File& file)
 {
     return ::_wopen (file.getFullPathName().toWideCharPointer(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
 }
 
-int openToSync (const juce::File& file)
-{
-    return ::_wopen (file.getFullPathName().toWideCharPointer(), _O_WRONLY | _O_BINARY | _O_NOINHERIT);
-}
-
 bool seekTo (int descriptor, juce::int64 position) { return ::_lseeki64 (descriptor, position, SEEK_SET) >= 0; }
 long long writeSome (int descriptor, const char* data, size_t numBytes) { return ::_write (descriptor, data, (unsigned int) std::min (numBytes, (size_t) 1 << 30)); }
-bool sync (int descriptor) { return ::_commit (descriptor) == 0; }
 bool closeDescriptor (int descriptor) { return ::_close (descriptor) == 0; }
 #else
 int openToWrite (const juce::File& file)
@@ -41,14 +34,8 @@ int openToWrite (const juce::File& file)
     return ::open (file.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
 }
 
-int openToSync (const juce::File& file)
-{
-    return ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC);
-}
-
 bool seekTo (int descriptor, juce::int64 position) { return ::lseek (descriptor, (off_t) position, SEEK_SET) >= 0; }
 long long writeSome (int descriptor, const char* data, size_t numBytes) { return ::write (descriptor, data, numBytes); }
-bool sync (int descriptor) { return ::fsync (descriptor) == 0; }
 bool closeDescriptor (int descriptor) { return ::close (descriptor) == 0; }
 #endif
 
@@ -271,16 +258,5 @@ std::unique_ptr<juce::AudioFormatWriter> createWriter (OutputFormat format,
         stream.release(); // the writer owns the stream now
 
     return writer;
-}
-
-bool syncToDisk (const juce::File& file)
-{
-    const auto descriptor = openToSync (file);
-
-    if (descriptor < 0)
-        return false;
-
-    const auto synced = sync (descriptor);
-    return closeDescriptor (descriptor) && synced;
 }
 } // namespace render

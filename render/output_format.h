@@ -42,7 +42,4 @@ std::unique_ptr<juce::AudioFormatWriter> createWriter (OutputFormat,
                                                        double sampleRate,
                                                        const juce::StringPairArray& metadata,
                                                        juce::Result& writeResult);
-
-/** Makes a closed file's data durable on its disk; false when the system reports a failure. */
-bool syncToDisk (const juce::File&);
 } // namespace render

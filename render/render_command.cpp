@@ -1,5 +1,6 @@
 #include "render_command.h"
 
+#include "durable_file.h"
 #include "locations.h"
 #include "plot.h"
 #include "plugin_host.h"
@@ -376,7 +377,7 @@ private:
         if (isFlac && ! addFlacComments (file, tags))
             return "its tags could not be added";
 
-        if (! syncToDisk (file))
+        if (! durable_file::syncToDisk (file))
             return "the disk did not take the data";
 
         return {};
@@ -387,7 +388,7 @@ private:
     */
     bool moveIntoPlace (juce::TemporaryFile& audioFile, juce::TemporaryFile* plotFile)
     {
-        if (plotFile != nullptr && ! (syncToDisk (plotFile->getFile()) && plotFile->overwriteTargetFileWithTemporary()))
+        if (plotFile != nullptr && ! (durable_file::syncToDisk (plotFile->getFile()) && plotFile->overwriteTargetFileWithTemporary()))
         {
             error = "cannot write the plot " + options.plot.getFullPathName();
             return false;
@@ -402,7 +403,7 @@ private:
             return false;
         }
 
-        syncToDisk (options.output.getParentDirectory()); // the renames themselves
+        durable_file::syncToDisk (options.output.getParentDirectory()); // the renames themselves
         return true;
     }
 

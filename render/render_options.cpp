@@ -72,10 +72,18 @@ public:
     /** A session file, or a session's name found in the session folders. */
     std::optional<juce::File> session (const juce::String& option)
     {
-        if (const auto text = valueOf (option))
-            return locations::resolveSession (*text, workingDirectory);
+        const auto text = valueOf (option);
 
-        return std::nullopt;
+        if (! text)
+            return std::nullopt;
+
+        if (const auto missing = locations::missingSessionMessage (*text, workingDirectory); missing.isNotEmpty())
+        {
+            fail (missing);
+            return std::nullopt;
+        }
+
+        return locations::resolveSession (*text, workingDirectory);
     }
 
     void fail (const juce::String& message, Outcome outcome = Outcome::usageError)

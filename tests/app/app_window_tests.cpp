@@ -162,6 +162,94 @@ TEST (AppSettingsFile, APresetFromTheCommandLineSetsThePresetAndALaterBeatStays)
     }
 }
 
+// The window where no other window covers its status line and its sound bar: the volume slider's
+// track runs from x = 64 to 142 in the sound bar's middle, its value's box after it.
+const juce::Point<int> saveTestWindowPosition { 0, 200 };
+const juce::Rectangle<int> saveTestStatusLine { 0, saveTestWindowPosition.y + 482, 540, 24 };
+
+/** Clicks the volume slider at a point along it, as the listener does. */
+void clickVolumeAt (int x)
+{
+    xdotool ({ "mousemove", "--sync", juce::String (x), juce::String (saveTestWindowPosition.y + 398), "click", "1" });
+}
+
+std::optional<double> savedVolumeDb (const TemporaryHome& home)
+{
+    const auto settings = juce::parseXML (home.settingsFile());
+    const auto* entry = settings != nullptr ? settings->getChildByAttribute ("name", "volumeDb") : nullptr;
+    return entry != nullptr ? std::optional (entry->getDoubleAttribute ("val")) : std::nullopt;
+}
+
+bool statusLineShows (const juce::Image& expected)
+{
+    return pollUntil (launchSeconds, [&]
+                      { return samePixels (x11_screen::grab (saveTestStatusLine), expected); });
+}
+
+TEST (AppSettingsFile, AChangeIsSavedWithinSecondsAndAFailedSaveShowsUntilTheNextOneSucceeds)
+{
+    if (! hasDisplay())
+        GTEST_SKIP() << "no X display: DISPLAY is not set (scripts/test.sh starts Xvfb)";
+
+    TemporaryHome home;
+    home.writeSettings ("nowhere", saveTestWindowPosition);
+    const auto app = launchWithoutOutput (home, {});
+    ASSERT_TRUE (findAppWindow().has_value()) << app->standardError();
+    const auto path = home.settingsFile().getFullPathName();
+
+    // The first save writes the plug-in's state, which the written settings lacked.
+    ASSERT_TRUE (pollUntil (10.0, [&]
+                            { return home.settingsFile().loadFileAsString().contains ("pluginState"); }));
+    juce::Image statusWithoutFailure;
+    pollUntil (launchSeconds, [&]
+               {
+                   juce::Thread::sleep (300);
+                   const auto earlier = std::exchange (statusWithoutFailure, x11_screen::grab (saveTestStatusLine));
+                   return samePixels (earlier, statusWithoutFailure); });
+
+    clickVolumeAt (80);
+    EXPECT_TRUE (pollUntil (5.0, [&]
+                            { return savedVolumeDb (home).value_or (0.0) < -6.0; }))
+        << "saved without quitting: " << home.settingsFile().loadFileAsString();
+    EXPECT_TRUE (home.settingsFile().getParentDirectory().findChildFiles (juce::File::findFilesAndDirectories, false, ".*").isEmpty())
+        << "no temporary file is left behind";
+
+    // A folder in the file's place cannot be replaced, even by root (who writes in a read-only folder).
+    const auto savedBeforeFailure = savedVolumeDb (home);
+    ASSERT_TRUE (home.settingsFile().deleteFile() && home.settingsFile().createDirectory());
+
+    for (const auto x : { 130, 110 })
+    {
+        clickVolumeAt (x);
+        ASSERT_TRUE (pollUntil (5.0, [&]
+                                { return app->standardError().contains ("Settings not saved (Is a directory): " + path); }))
+            << app->standardError();
+    }
+
+    juce::Thread::sleep (2000);
+    const auto stderrLines = juce::StringArray::fromLines (app->standardError());
+    EXPECT_EQ (std::count_if (stderrLines.begin(), stderrLines.end(), [] (const juce::String& line)
+                              { return line.contains ("Settings not saved"); }),
+               1)
+        << "said once: " << app->standardError();
+    EXPECT_FALSE (samePixels (x11_screen::grab (saveTestStatusLine), statusWithoutFailure)) << "the status line says it";
+    EXPECT_TRUE (hasColour (x11_screen::grab (saveTestStatusLine), 3, 12, juce::Colour (0xff9e3a2e)));
+    EXPECT_TRUE (home.settingsFile().getParentDirectory().findChildFiles (juce::File::findFilesAndDirectories, false, ".*").isEmpty());
+
+    // The next save that succeeds clears the status line.
+    ASSERT_TRUE (home.settingsFile().deleteRecursively());
+    clickVolumeAt (95);
+    EXPECT_TRUE (pollUntil (5.0, [&]
+                            { return savedVolumeDb (home).has_value() && savedVolumeDb (home) != savedBeforeFailure; }));
+    EXPECT_TRUE (statusLineShows (statusWithoutFailure));
+
+    // A change that cannot be saved by the time the app quits makes the exit code say so.
+    ASSERT_TRUE (home.settingsFile().deleteFile() && home.settingsFile().createDirectory());
+    clickVolumeAt (135);
+    EXPECT_EQ (app->terminate (20.0), std::optional<int> (1)) << app->standardError();
+    EXPECT_TRUE (app->standardError().contains ("Settings not saved (Is a directory): " + path)) << app->standardError();
+}
+
 TEST (AppWindowSize, EveryControlShowsAfterAShrinkAndASavedTinySizeOpensAtTheSmallestFullOne)
 {
     if (! hasDisplay())
