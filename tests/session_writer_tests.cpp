@@ -54,7 +54,7 @@ TEST (SessionWriter, TheCornersOfTheGrammarReadBackTheSame)
         "0 beat 10\n60 beat 6\n60 beat 12 jump\n120 tone 300 jump", // a step at one time
         "0 beat 10 tone 150\n30 beat 8 level -30\n30 tone 180 beat 9 jump\n30 noise pink",
         "5 noise pink\n10 noise -30 dB\n10 noise -20 dB jump\n20 noise brown -50 dB jump",
-        "0 noise off -90 dB\n1:00 noise white 0 dB\n2:00 end",
+        "0 noise off -90 dB\n1:00 noise white -18 dB\n2:00 end",
         "0 beat 0.5 tone 100 level -60\n24:00:00 beat 40 tone 500 level 0", // the ranges' edges
         "0 beat 7.123456789 level -0.000001\n0.0001 tone 123.456789012345\n59.99999 end",
         "1:05:00.25 theta\n1:05:00.25 end",
