@@ -58,6 +58,7 @@ if (NOT KESTROVA_SANITIZE)
     add_executable (kestrova_app_engine_tests
         tests/test_main.cpp
         tests/realtime_guard.cpp
+        tests/app/edited_session_tests.cpp
         tests/app/engine_tests.cpp)
     target_include_directories (kestrova_app_engine_tests PRIVATE tests tests/app analysis)
     target_link_libraries (kestrova_app_engine_tests PRIVATE KestrovaAppEngine KestrovaWarnings GTest::gtest)
