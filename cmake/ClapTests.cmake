@@ -27,3 +27,14 @@ if (NOT WIN32)
 endif()
 
 gtest_discover_tests (kestrova_clap_tests DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT 300)
+
+# The real-time checks of the CLAP plug-in's process() join the others' binary, which replaces
+# the allocator and the mutex functions (cmake/Tests.cmake).
+if (TARGET kestrova_realtime_tests)
+    target_sources (kestrova_realtime_tests PRIVATE tests/clap/clap_host.cpp tests/clap/clap_realtime_tests.cpp)
+    target_include_directories (kestrova_realtime_tests PRIVATE tests/clap)
+    target_compile_definitions (kestrova_realtime_tests PRIVATE
+        KESTROVA_CLAP_PATH="$<TARGET_GENEX_EVAL:Kestrova_CLAP,$<TARGET_PROPERTY:Kestrova_CLAP,JUCE_PLUGIN_ARTEFACT_FILE>>")
+    target_link_libraries (kestrova_realtime_tests PRIVATE clap-core)
+    add_dependencies (kestrova_realtime_tests Kestrova_CLAP)
+endif()

@@ -243,25 +243,20 @@ TimedEvent Instance::parameterChange (int sample, clap_id id, double value) cons
 }
 
 //==============================================================================
+BlockEvents::BlockEvents()
+{
+    list.ctx = this;
+    list.size = [] (const clap_input_events* events)
+    { return (uint32_t) static_cast<const BlockEvents*> (events->ctx)->headers.size(); };
+    list.get = [] (const clap_input_events* events, uint32_t index) -> const clap_event_header*
+    {
+        const auto& all = static_cast<const BlockEvents*> (events->ctx)->headers;
+        return index < all.size() ? all[index] : nullptr;
+    };
+}
+
 namespace
 {
-/** The events of one block, with times counted from the block's start. */
-struct BlockEvents
-{
-    std::vector<const clap_event_header*> headers;
-    clap_input_events list { this, size, get };
-
-    static uint32_t size (const clap_input_events* events) { return (uint32_t) self (events).headers.size(); }
-
-    static const clap_event_header* get (const clap_input_events* events, uint32_t index)
-    {
-        const auto& headers = self (events).headers;
-        return index < headers.size() ? headers[index] : nullptr;
-    }
-
-    static const BlockEvents& self (const clap_input_events* events) { return *static_cast<const BlockEvents*> (events->ctx); }
-};
-
 /** The host takes every event the plug-in sends back and keeps none. */
 const clap_output_events ignoredOutput { nullptr, [] (const clap_output_events*, const clap_event_header*)
                                          { return true; } };

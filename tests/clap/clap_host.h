@@ -57,6 +57,18 @@ struct TimedEvent
     clap_event_header& header();
 };
 
+/** The events of one block as the plug-in reads them, with times counted from the block's start. */
+struct BlockEvents
+{
+    BlockEvents();
+
+    std::vector<const clap_event_header*> headers;
+    clap_input_events list;
+
+    BlockEvents (const BlockEvents&) = delete;
+    BlockEvents& operator= (const BlockEvents&) = delete;
+};
+
 /** One instance of the plug-in and the host around it. Everything runs on the calling thread,
     which is the host's main thread and, while render() runs, its audio thread.
 */
