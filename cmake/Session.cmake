@@ -37,6 +37,7 @@ target_link_libraries (KestrovaLoudness PRIVATE KestrovaWarnings)
 add_library (KestrovaRender STATIC
     render/chunk_worker.cpp
     render/file_output.cpp
+    render/float_wav_header.cpp
     render/mix.cpp
     render/output_format.cpp
     render/plot.cpp

@@ -106,7 +106,12 @@ juce::File pluginModule (const Context& context)
 
 juce::StringArray modulePlacesForHelp() { return modulePlaces; }
 
-juce::StringArray sessionPlacesForHelp() { return sessionPlaces; }
+juce::StringArray sessionPlacesForHelp()
+{
+    auto places = sessionPlaces;
+    places.add ("the source tree's sessions folder, for a program run from the folder it was built in");
+    return places;
+}
 
 juce::File usersSessionFolder (const Context& context) { return context.dataHome.getChildFile ("kestrova/sessions"); }
 

@@ -1,6 +1,7 @@
 #include "render_command.h"
 
 #include "durable_file.h"
+#include "float_wav_header.h"
 #include "locations.h"
 #include "plot.h"
 #include "plugin_host.h"
@@ -14,6 +15,11 @@
 #include <iostream>
 #include <iterator>
 #include <unistd.h>
+#include <vector>
+
+#if ! JUCE_WINDOWS
+#include <sys/ioctl.h>
+#endif
 
 namespace render
 {
@@ -189,21 +195,62 @@ public:
 private:
     void draw (juce::int64 done, double elapsed)
     {
-        constexpr int barWidth = 30;
         const auto fraction = (double) done / (double) total;
-        const auto filled = (int) (fraction * barWidth);
         const auto speed = (double) done / rate / std::max (elapsed, 1.0e-3);
         const auto left = speed > 0.0 ? (double) (total - done) / rate / speed : 0.0;
+        const std::vector<std::string> details { std::to_string (juce::roundToInt (fraction * 100.0)) + "%",
+                                                 session::formatTime (std::round (elapsed)) + " elapsed",
+                                                 session::formatTime (std::round (left)) + " left",
+                                                 std::to_string (juce::roundToInt (speed)) + "x real time" };
 
-        err << "\r[" << std::string ((std::size_t) filled, '#') << std::string ((std::size_t) (barWidth - filled), '.') << "] "
-            << juce::roundToInt (fraction * 100.0) << "%  " << session::formatTime (std::round (elapsed)) << " elapsed  "
-            << session::formatTime (std::round (left)) << " left  " << juce::roundToInt (speed) << "x real time " << std::flush;
+        // Spaces clear what a longer line drawn before left at the end.
+        const auto line = fittedLine (fraction, details, terminalColumns() - 1);
+        err << "\r" << line << std::string (longestDrawn - std::min (longestDrawn, line.size()), ' ') << std::flush;
+        longestDrawn = std::max (longestDrawn, line.size());
+    }
+
+    /** The bar and as many of the details as fit in the width, the bar shortened first: a line
+        longer than the terminal would wrap, and each redraw would start a new line.
+    */
+    static std::string fittedLine (double fraction, const std::vector<std::string>& details, int width)
+    {
+        constexpr int longestBar = 30, shortestBar = 10;
+
+        for (auto kept = details.size(); kept > 0; --kept)
+        {
+            std::string text;
+
+            for (std::size_t i = 0; i < kept; ++i)
+                text += (i > 0 ? "  " : "") + details[i];
+
+            const auto barWidth = std::min (longestBar, width - (int) text.size() - 3);
+
+            if (barWidth >= shortestBar)
+            {
+                const auto filled = (std::size_t) (fraction * barWidth);
+                return "[" + std::string (filled, '#') + std::string ((std::size_t) barWidth - filled, '.') + "] " + text;
+            }
+        }
+
+        return details.front().substr (0, (std::size_t) std::max (0, width));
+    }
+
+    static int terminalColumns()
+    {
+#if ! JUCE_WINDOWS
+        winsize size {};
+
+        if (::ioctl (STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0)
+            return size.ws_col;
+#endif
+        return 80;
     }
 
     std::ostream& err;
     juce::int64 total;
     double rate;
     bool shown, drawn = false;
+    std::size_t longestDrawn = 0;
     double started = juce::Time::getMillisecondCounterHiRes(), lastDrawn = 0.0;
 };
 
@@ -376,6 +423,9 @@ private:
 
         if (isFlac && ! addFlacComments (file, tags))
             return "its tags could not be added";
+
+        if (options.format == OutputFormat::wav32f && ! completeFloatWavHeader (file))
+            return "its header could not be completed";
 
         if (! durable_file::syncToDisk (file))
             return "the disk did not take the data";

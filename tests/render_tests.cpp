@@ -252,6 +252,13 @@ TEST (RenderOutput, FormatsAndRates)
 
         EXPECT_NEAR (frequencyBetween (decoded, 0, 0.2, 1.4), 200.0, 0.05) << c.output;
         EXPECT_NEAR (frequencyBetween (decoded, 1, 0.2, 1.4), 220.0, 0.05) << c.output;
+
+        // Another reader finds nothing amiss in the headers (sox warns of a float WAV without
+        // the extensible format).
+        juce::ChildProcess sox;
+        ASSERT_TRUE (sox.start (juce::StringArray { "sox", folder.file (c.output).getFullPathName(), "-n" }, juce::ChildProcess::wantStdErr));
+        EXPECT_EQ (sox.readAllProcessOutput(), "") << c.output;
+        EXPECT_EQ (sox.getExitCode(), 0u) << c.output;
     }
 }
 
@@ -290,6 +297,33 @@ std::map<juce::String, juce::String> tagsOf (const juce::File& file)
             tags[name] = reader->metadataValues[key];
 
     return tags;
+}
+
+// On a terminal the progress line is redrawn in place; a line wider than the terminal would wrap
+// and start a new line at each redraw.
+TEST (RenderOutput, TheProgressLineFitsANarrowTerminal)
+{
+    RenderFolder folder;
+    constexpr int columns = 40;
+    const auto render = RenderFolder::quoted (KESTROVA_RENDER_PATH) + " --plugin " + RenderFolder::quoted (builtModule().getFullPathName())
+                        + " --seconds 3600 --format wav16 long.wav";
+    const auto command = "cd " + RenderFolder::quoted (folder.folder.getFullPathName()) + " && script -qec "
+                         + RenderFolder::quoted ("stty cols " + juce::String (columns) + "; " + render) + " /dev/null >terminal.txt";
+    ASSERT_EQ (std::system (command.toRawUTF8()), 0);
+
+    const auto terminal = juce::StringArray::fromTokens (folder.file ("terminal.txt").loadFileAsString(), "\r\n", "");
+    auto progressLines = 0;
+
+    for (const auto& line : terminal)
+    {
+        if (! line.startsWith ("["))
+            continue;
+
+        ++progressLines;
+        EXPECT_LT (line.length(), columns) << line;
+    }
+
+    EXPECT_GT (progressLines, 0) << "an hour takes seconds to render, and the line shows after one";
 }
 
 TEST (RenderOutput, FilesNameTheirSessionAndSettingsInTheirMetadata)
