@@ -112,6 +112,7 @@ struct Pending
     std::vector<session::ParameterValue> fixedSettings;
     std::optional<double> seconds;
     std::optional<OutputFormat> format;
+    std::optional<int> bitrateKbps, quality;
 };
 
 template <typename Target, typename Value>
@@ -179,6 +180,19 @@ void readSession (ArgumentReader& reader, const juce::String& option)
         reader.fail (parsed.error, parsed.unreadable ? Outcome::fileError : Outcome::usageError);
 }
 
+/** "wav16, wav24, ..., mp3 or opus" */
+juce::String formatNamesText()
+{
+    juce::StringArray names;
+
+    for (auto format : allFormats())
+        names.add (nameOf (format));
+
+    const auto last = names.strings.getLast();
+    names.remove (names.size() - 1);
+    return names.joinIntoString (", ") + " or " + last;
+}
+
 void readFormat (ArgumentReader& reader, const juce::String& option, Pending& pending)
 {
     if (const auto name = reader.valueOf (option))
@@ -186,8 +200,20 @@ void readFormat (ArgumentReader& reader, const juce::String& option, Pending& pe
         pending.format = formatNamed (*name);
 
         if (! pending.format)
-            reader.fail (option + " " + shown (*name) + ": must be wav16, wav24, wav32f, flac16, flac24 or ogg");
+            reader.fail (option + " " + shown (*name) + ": must be " + formatNamesText());
     }
+}
+
+/** A whole number of an option, in a range (the format's own range is checked with the format). */
+std::optional<int> readWholeNumber (ArgumentReader& reader, const juce::String& option, int minimum, int maximum)
+{
+    const auto rangeText = "a whole number from " + juce::String (minimum) + " to " + juce::String (maximum);
+    const auto value = reader.number (option, minimum, maximum, rangeText);
+
+    if (value && *value != std::floor (*value))
+        reader.fail (option + " " + juce::String (*value) + ": must be " + rangeText);
+
+    return value ? std::optional<int> ((int) *value) : std::nullopt;
 }
 
 void readNoise (ArgumentReader& reader, const juce::String& option)
@@ -236,6 +262,10 @@ bool readOption (ArgumentReader& reader, const juce::String& arg, Pending& pendi
         readSession (reader, arg);
     else if (arg == "--format")
         readFormat (reader, arg, pending);
+    else if (arg == "--bitrate")
+        pending.bitrateKbps = readWholeNumber (reader, arg, 1, 10000);
+    else if (arg == "--quality")
+        pending.quality = readWholeNumber (reader, arg, Mp3Quality::best, Mp3Quality::lowest);
     else if (arg == "--fade-in")
         setIf (options.fadeInSeconds, reader.number (arg, 0.0, maximumSeconds, "0 to " + maximumSecondsText + " seconds"));
     else if (arg == "--fade-out")
@@ -337,12 +367,20 @@ void checkTogether (ArgumentReader& reader, const Pending& pending)
     const auto implied = formatForExtension (extension);
 
     if (! implied && ! format)
-        return reader.fail ("output " + shown (options.output.getFileName()) + ": unsupported format; use .wav, .flac or .ogg, or --format");
+        return reader.fail ("output " + shown (options.output.getFileName()) + ": unsupported format; use .wav, .flac, .ogg, .mp3 or .opus, or --format");
 
     if (format && implied && extensionOf (*format) != extensionOf (*implied))
-        return reader.fail ("--format " + juce::String (describe (*format)) + " writes " + extensionOf (*format) + " files, not " + extension);
+        return reader.fail ("--format " + nameOf (*format) + " writes " + extensionOf (*format) + " files, not " + extension);
 
     options.format = format ? *format : *implied;
+    options.encoding = { pending.bitrateKbps, pending.quality };
+
+    if (const auto problem = encodingProblem (options.format, options.encoding); problem.isNotEmpty())
+        return reader.fail (problem);
+
+    if (! takesSampleRate (options.format, options.sampleRate))
+        return reader.fail ("--sample-rate " + juce::String (options.sampleRate) + ": " + kindOf (options.format) + " files are "
+                            + sampleRatesText (options.format) + " Hz");
 
     if (options.plot != juce::File() && ! options.plot.hasFileExtension ("png"))
         return reader.fail ("--plot " + shown (options.plot.getFileName()) + ": the picture is a PNG file; name it .png");
@@ -444,9 +482,15 @@ Options:
   --background FILE     mix a WAV, FLAC or Ogg Vorbis file under the beat, resampled to the
                         output rate and looped until the end
   --background-db D     gain applied to the background file in dB, -90 to 12 (default 0)
-  --format F            wav16, wav24, wav32f, flac16, flac24 or ogg (default: from OUTPUT's
-                        extension: .wav 24-bit, .flac 24-bit, .ogg Vorbis 192 kbps)
-  --sample-rate R       44100, 48000 or 96000 (default 48000)
+  --format F            wav16, wav24, wav32f, flac16, flac24, ogg, mp3 or opus (default:
+                        from OUTPUT's extension: .wav 24-bit, .flac 24-bit, .ogg Vorbis
+                        192 kbps, .mp3 VBR quality 2, .opus 128 kbps)
+  --quality Q           MP3's VBR quality, 0 (best, largest) to 9 (default 2)
+  --bitrate K           MP3: a constant bit rate instead of VBR, one of 32, 40, 48, 56, 64, 80,
+                        96, 112, 128, 160, 192, 224, 256 or 320 kbps; Opus: its bit rate, 6 to
+                        510 kbps (default 128)
+  --sample-rate R       44100, 48000 or 96000 (default 48000); MP3 44100 or 48000, Opus
+                        48000 only
   --block-size N        samples per plug-in block, 1-65536 (default 512); settings change
                         at block boundaries
   --plot FILE.png       draw the session: beat over the brainwave bands, level and fades

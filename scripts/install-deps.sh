@@ -14,6 +14,10 @@ packages=(
     fonts-liberation fonts-dejavu-core
     lilv-utils serdi sordi jalv
     libebur128-dev
+    # The renderer encodes MP3 with LAME and Opus with libopusenc; its tests decode them with
+    # Debian's decoders (mpg123, opusdec, sox's MP3 format) and read their tags with Mutagen, and
+    # its benchmark runs lame and opusenc beside it.
+    libmp3lame-dev libopusenc-dev mpg123 opus-tools libsox-fmt-mp3 python3-mutagen lame
     # The renderer's benchmark runs sox's synth beside it on the same machine.
     sox
     jackd2 jack-capture libjack-jackd2-dev
