@@ -1,6 +1,6 @@
 #include "mp3_writer.h"
 
-#include <lame/lame.h>
+#include <lame.h>
 
 namespace render
 {
