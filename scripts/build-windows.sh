@@ -99,7 +99,8 @@ build_codec() {
             sed -e "s|@prefix@|$prefix|; s|@exec_prefix@|\${prefix}|; s|@libdir@|\${exec_prefix}/lib|" \
                 -e "s|@includedir@|\${prefix}/include|; s|@PACKAGE_NAME@|lame|; s|@PACKAGE_VERSION@|${version%%-*}|" \
                 "$source/libmp3lame/lame.pc.in" >"$prefix/lib/pkgconfig/lame.pc" ;;
-        opus) configure_codec "$source" --disable-doc --disable-extra-programs --disable-stack-protector ;;
+        # Without fortified string functions, which mingw-w64 would take from a library of its own.
+        opus) configure_codec "$source" --disable-doc --disable-extra-programs --disable-stack-protector CFLAGS="-O2 -D_FORTIFY_SOURCE=0" ;;
         libopusenc) configure_codec "$source" --disable-doc --disable-examples ;;
     esac
 }
