@@ -158,7 +158,9 @@ juce::String usageText()
         "Ctrl+Q quits, Esc closes a dialog. In the editor: click adds a point, drag moves it (Shift:\n"
         "without snapping), Delete removes it, J makes it jump or glide, double-click types its\n"
         "time and value, Ctrl+Z and Ctrl+Shift+Z undo and redo, Ctrl+S saves, a click on the\n"
-        "time axis plays from there, Ctrl and the wheel zoom. Settings (audio device, the plug-in's state, window place and size, sleep timer,\n"
+        "time axis plays from there, Ctrl and the wheel zoom.\n"
+        "\n"
+        "Settings (audio device, the plug-in's state, window place and size, sleep timer,\n"
 #if JUCE_WINDOWS
         "volume, noise bed) are kept in %APPDATA%\\Kestrova\\Kestrova.settings, saved a second\n"
         "after each change and at exit (exit code 1 when a change could not be saved); a\n"

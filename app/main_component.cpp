@@ -27,7 +27,6 @@ MainComponent::MainComponent (AppSettings& settingsToUse)
 
     editor.reset (processor.createEditor());
     editorHeight = editor->getHeight();
-    keepKeyboardForTheTransport();
     addAndMakeVisible (*editor);
     addAndMakeVisible (transportBar);
     addAndMakeVisible (soundBar);
@@ -59,6 +58,8 @@ MainComponent::MainComponent (AppSettings& settingsToUse)
     };
 
     addAndMakeVisible (statusLine);
+    FocusRing::letTheKeysReachEveryControl (*this);
+    addChildComponent (focusRing);
     audioOutput.onChange = [this]
     { showOutputState(); };
     audioOutput.onDeviceChosen = [this] (const juce::XmlElement& setup)
@@ -397,21 +398,6 @@ void MainComponent::connectTransportBar()
     };
 }
 
-// The plug-in's window is made for a DAW, where its controls take the keyboard (Tab reaches
-// the text boxes). In the app the keys belong to the transport: space plays and pauses.
-void MainComponent::keepKeyboardForTheTransport()
-{
-    editor->setWantsKeyboardFocus (false);
-
-    for (auto* child : editor->getChildren())
-    {
-        child->setWantsKeyboardFocus (false);
-
-        for (auto* grandChild : child->getChildren())
-            grandChild->setWantsKeyboardFocus (false);
-    }
-}
-
 void MainComponent::parentHierarchyChanged()
 {
     // The keys reach the window's key listeners whichever control has the focus, or none.
@@ -606,4 +592,5 @@ void MainComponent::resized()
     soundBar.setBounds (area.removeFromTop (SoundBar::height));
     statusLine.setBounds (area.removeFromBottom (StatusLine::height));
     sessionPanel.setBounds (area);
+    focusRing.follow();
 }

@@ -4,6 +4,7 @@
 #include "app_settings.h"
 #include "audio_output.h"
 #include "command_line.h"
+#include "focus_ring.h"
 #include "headphone_check.h"
 #include "player_engine.h"
 #include "session_driver.h"
@@ -100,7 +101,6 @@ private:
     void showWhatPlays (bool playing);
     void keepSoundSettings (const SoundBar::Settings& sound);
     void connectTransportBar();
-    void keepKeyboardForTheTransport();
     void showAudioSettings();
     void showSessionsMenu();
     void chooseSession();
@@ -124,6 +124,7 @@ private:
     SoundBar soundBar;
     SessionPanel sessionPanel;
     StatusLine statusLine;
+    FocusRing focusRing { AppLookAndFeel::focusColour };
     bool outputStateShown = false;
     juce::String reportedSaveFailure;
     std::unique_ptr<juce::FileChooser> sessionChooser;
