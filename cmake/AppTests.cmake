@@ -26,7 +26,7 @@ if (NOT KESTROVA_SANITIZE)
     # server at a time (the lock is shared with the jalv tests): jackd2's servers share one
     # registry per user, and a server starting beside another one that is running makes the
     # other's next clients fail to open.
-    gtest_discover_tests (kestrova_app_tests DISCOVERY_MODE PRE_TEST TEST_FILTER "-AppWindow.*:AppWindowSize.*:AppWindowValues.*:AppKeyboard.*:AppKeys.*:AppScreen.*:AppEditor.*"
+    gtest_discover_tests (kestrova_app_tests DISCOVERY_MODE PRE_TEST TEST_FILTER "-AppWindow.*:AppWindowSize.*:AppWindowValues.*:AppKeyboard.*:AppKeys.*:AppScreen.*:AppEditor.*:AppEditorOnJack.*"
                           PROPERTIES TIMEOUT 180 RESOURCE_LOCK jackd LABELS audio-server)
 
     # These look at one place of the screen and click there: one after another, and alone.
@@ -47,6 +47,8 @@ if (NOT KESTROVA_SANITIZE)
     add_test (NAME AppEditor.PointsAddedDraggedMadeToJumpRemovedUndoneAndRedoneAreSavedAsSessionText
         COMMAND kestrova_app_tests --gtest_filter=AppEditor.*)
     set_tests_properties (AppEditor.PointsAddedDraggedMadeToJumpRemovedUndoneAndRedoneAreSavedAsSessionText PROPERTIES TIMEOUT 120 RUN_SERIAL TRUE)
+    add_test (NAME AppEditorOnJack.TheRecordedBeatFollowsTheDrawnLine COMMAND kestrova_app_tests --gtest_filter=AppEditorOnJack.*)
+    set_tests_properties (AppEditorOnJack.TheRecordedBeatFollowsTheDrawnLine PROPERTIES TIMEOUT 240 RUN_SERIAL TRUE RESOURCE_LOCK jackd LABELS audio-server)
 
     add_test (NAME AppWindowValues.TheControlsShowWhatASessionPlaysWhereItsTransportStands
         COMMAND kestrova_app_tests --gtest_filter=AppWindowValues.*)

@@ -1,10 +1,12 @@
 // The session editor driven as a user drives it, with the mouse and keys of the X server
 // (xdotool): points added, dragged, made to jump, removed, undone and redone, and the session
-// saved as the text that says just that. The window's picture goes to docs/ for the README
+// saved as the text that says just that; then a drawn session played on JACK, whose recorded
+// beat follows the line drawn. The window's picture goes to docs/ for the README
 // (scripts/screenshot.sh; KESTROVA_SCREENSHOT names a file).
 
 #include "app_test_support.h"
 #include "plot.h"
+#include "tone_analysis.h"
 #include "x11_screen.h"
 
 #include <gtest/gtest.h>
@@ -156,4 +158,57 @@ TEST (AppEditor, PointsAddedDraggedMadeToJumpRemovedUndoneAndRedoneAreSavedAsSes
     }
 
     EXPECT_EQ (app->terminate (20.0), std::optional<int> (0)) << app->standardError();
+}
+
+//==============================================================================
+class AppEditorOnJack : public AppOnJack
+{
+protected:
+    AppEditorOnJack() : AppOnJack (60.0) {}
+};
+
+TEST_F (AppEditorOnJack, TheRecordedBeatFollowsTheDrawnLine)
+{
+    const auto file = writeSession ("drawn.kses", "0 beat 10 tone 200 level -24\n40 end\n"); // the view shows 60 s
+    home.writeSettings (recorderName, { 0, 0 });
+    const auto app = home.launchApp ({ "--edit", file.getFullPathName() });
+    connectToRecorder (*app);
+
+    const auto window = findEditorWindow ("drawn.kses");
+    ASSERT_TRUE (window.isNotEmpty()) << app->standardError();
+    std::optional<juce::Rectangle<int>> area;
+    ASSERT_TRUE (pollUntil (launchSeconds, [&]
+                            { return (area = beatArea (boundsOf (window))).has_value(); }));
+    const BeatLane lane { *area, 60.0 };
+
+    // A glide up to focus, held, then a jump down to theta's edge, drawn and saved.
+    xdotool ({ "windowfocus", "--sync", window });
+    click (lane, 12.0, 20.3);
+    click (lane, 25.0, 8.2);
+    drag (lane, 25.0, 8.0, 28.0, 8.0);
+    xdotool ({ "key", "j" });
+    xdotool ({ "key", "ctrl+s" });
+    ASSERT_TRUE (pollUntil (launchSeconds, [&]
+                            { return file.loadFileAsString().contains ("0:28  beat 8 Hz  jump"); }))
+        << file.loadFileAsString();
+    const auto drawn = session::parseFile (file.getFullPathName().toStdString());
+    ASSERT_TRUE (drawn) << drawn.error;
+
+    constexpr int seconds = 36;
+    const auto onset = hear ([&]
+                             { xdotool ({ "key", "space" }); },
+                             seconds + 0.5);
+    ASSERT_TRUE (onset.has_value()) << app->standardError();
+
+    // The first sample of a start is sin (0): the sound starts one frame before the first non-zero one.
+    const auto start = *onset - 1;
+
+    for (int second = 1; second < seconds; ++second)
+    {
+        const auto heard = measure (*recorder, start + framesIn (second), framesIn (1.0));
+        const auto expected = drawn.session->valuesAt (second + 0.5).beatHz; // a glide's mean over the second
+        EXPECT_NEAR (heard.rightHz - heard.leftHz, expected, 0.1) << "in second " << second;
+    }
+
+    quit (*app);
 }
