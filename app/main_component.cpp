@@ -306,9 +306,10 @@ void MainComponent::showSessionEditor (const juce::File& file)
 
 void MainComponent::whenEditsAreSettled (std::function<void()> proceed)
 {
-    if (sessionEditor == nullptr)
+    if (sessionEditor == nullptr || ! sessionEditor->hasUnsavedChanges())
         return proceed();
 
+    // The question shows over the edited session, even when its window was closed.
     sessionEditor->setVisible (true);
     sessionEditor->whenChangesAreSettled (std::move (proceed));
 }

@@ -108,6 +108,8 @@ public:
         else if (command && letter == 'n')
             window.whenChangesAreSettled ([this]
                                           { window.newSession(); });
+        else if (command && letter == 'q')
+            juce::JUCEApplication::getInstance()->systemRequestedQuit();
         else if (key == juce::KeyPress::spaceKey)
             window.player.editedPlayPosition() ? window.player.stopPlaying() : window.playFrom (0.0);
         else
