@@ -1,0 +1,182 @@
+// Both programs' command lines read in this process: what each accepts, and the one-line error
+// and exit status of each mistake.
+
+#include "render_options.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+/** A folder of its own with a session or two, removed at the end. */
+class SessionFolder
+{
+public:
+    SessionFolder()
+    {
+        folder.createDirectory();
+        folder.getChildFile ("noisy.kses").replaceWithText ("0 beat 10 noise pink -40 dB\n1:00 end\n");
+        folder.getChildFile ("quiet.kses").replaceWithText ("0 beat 10\n1:00 end\n");
+        folder.getChildFile ("endless.kses").replaceWithText ("0 beat 10\n");
+    }
+
+    ~SessionFolder() { folder.deleteRecursively(); }
+
+    juce::File folder = juce::File::createTempFile ("command-line");
+};
+
+/** What a program does with its arguments: its exit status and its one line, if any. */
+struct Outcome
+{
+    int exitCode;
+    std::string message;
+};
+
+Outcome renderOutcome (const juce::StringArray& args, const juce::File& folder)
+{
+    const auto read = render::parseCommandLine (args, folder, folder.getChildFile ("Kestrova.vst3"));
+
+    switch (read.outcome)
+    {
+        case render::CommandLine::Outcome::usageError:
+            return { 2, read.error.toStdString() };
+        case render::CommandLine::Outcome::fileError:
+            return { 1, read.error.toStdString() };
+        case render::CommandLine::Outcome::run:
+        case render::CommandLine::Outcome::help:
+        case render::CommandLine::Outcome::version:
+            break;
+    }
+
+    return { 0, {} };
+}
+
+struct Case
+{
+    juce::StringArray args;
+    int exitCode;
+    std::string message; // the whole line, or its start when it ends with "..."
+};
+
+void expectOutcome (const Case& c, const Outcome& outcome)
+{
+    const auto context = c.args.joinIntoString (" ").toStdString();
+    EXPECT_EQ (outcome.exitCode, c.exitCode) << context << "\n"
+                                             << outcome.message;
+    const auto prefix = c.message.size() > 3 && c.message.compare (c.message.size() - 3, 3, "...") == 0;
+
+    if (prefix)
+        EXPECT_EQ (outcome.message.substr (0, c.message.size() - 3), c.message.substr (0, c.message.size() - 3)) << context;
+    else
+        EXPECT_EQ (outcome.message, c.message) << context;
+
+    EXPECT_EQ (outcome.message.find ('\n'), std::string::npos) << context;
+}
+
+TEST (CommandLines, EachMistakeHasItsExitStatusAndOneLine)
+{
+    SessionFolder sessions;
+
+    const std::vector<Case> renderCases {
+        { { "--seconds", "1", "out.wav" }, 0, "" },
+        { { "--help", "out.wav" }, 0, "" },
+        { { "--version" }, 0, "" },
+        // Numbers: only what people write, and the range they fall outside.
+        { { "--seconds", "1e2", "out.wav" }, 2, "--seconds 1e2: not a number" },
+        { { "--seconds", "0x10", "out.wav" }, 2, "--seconds 0x10: not a number" },
+        { { "--seconds", "1:30", "out.wav" }, 2, "--seconds 1:30: not a number" },
+        { { "--seconds", "1.2.3", "out.wav" }, 2, "--seconds 1.2.3: not a number" },
+        { { "--seconds", "", "out.wav" }, 2, "--seconds '': not a number" },
+        { { "--seconds", "0.00001", "out.wav" }, 2, "--seconds 0.00001: must be from 0.001 to 86400 (24:00:00)" },
+        { { "--seconds", "86401", "out.wav" }, 2, "--seconds 86401: must be from 0.001 to 86400 (24:00:00)" },
+        { { "--seconds", "-3", "out.wav" }, 2, "--seconds -3: must be from 0.001 to 86400 (24:00:00)" },
+        { { "--fade-in", "-1", "out.wav" }, 2, "--fade-in -1: must be from 0 to 86400 (24:00:00)" },
+        { { "--sample-rate", "22050", "out.wav" }, 2, "--sample-rate 22050: must be 44100, 48000 or 96000" },
+        { { "--block-size", "0.5", "out.wav" }, 2, "--block-size 0.5: must be a whole number from 1 to 65536" },
+        { { "--noise-db", "3", "--noise", "pink", "out.wav" }, 2, "--noise-db 3: must be from -90 to 0 dB" },
+        { { "--background-db", "13", "out.wav" }, 2, "--background-db 13: must be from -90 to 12 dB" },
+        // Words, from the tables they name.
+        { { "--noise", "purple", "out.wav" }, 2, "--noise purple: must be off, white, pink or brown" },
+        { { "--noise", "pi\x1bnk", "out.wav" }, 2, "--noise pi\\x1Bnk: must be off, white, pink or brown" },
+        { { "--format", "mp2", "out.wav" }, 2, "--format mp2: must be wav16, wav24, wav32f, flac16, flac24 or ogg" },
+        // A value that is missing: the next argument is an option, or there is none.
+        { { "--session", "--seconds", "1", "x.wav" }, 2, "--session needs a value" },
+        { { "out.wav", "--seconds" }, 2, "--seconds needs a value" },
+        { { "--set" }, 2, "--set needs a value" },
+        // Given twice.
+        { { "--session", "quiet.kses", "--session", "noisy.kses", "out.wav" }, 2, "--session given more than once" },
+        { { "--seconds", "1", "--seconds", "2", "out.wav" }, 2, "--seconds given more than once" },
+        { { "--set", "levelDb=-3", "--set", "levelDb=-4", "out.wav" }, 2, "--set levelDb given more than once" },
+        // --set, read in one place.
+        { { "--set", "levelDb", "out.wav" }, 2, "--set levelDb: must be id=value, for example --set binauralFreq=6" },
+        { { "--set", "levelDb=5", "out.wav" }, 2, "--set levelDb=5 is out of range: levelDb takes -60 to 0 dB" },
+        { { "--set", "levelDb=1e1", "out.wav" }, 2, "--set levelDb=1e1 is not a number..." },
+        { { "--set", "volume=3", "out.wav" }, 2, "--set unknown parameter \"volume\"..." },
+        // An option that does nothing without another.
+        { { "--noise-db", "-30", "out.wav" }, 2, "--noise-db sets the level of a noise bed: give --noise COLOUR too, or a session with noise" },
+        { { "--session", "quiet.kses", "--noise-db", "-30", "out.wav" }, 2, "--noise-db sets the level of a noise bed: give --noise COLOUR too, or a session with noise" },
+        { { "--session", "noisy.kses", "--noise-db", "-30", "out.wav" }, 0, "" },
+        { { "--background-db", "-6", "out.wav" }, 2, "--background-db sets the gain of a background file: give --background FILE too" },
+        // Names of files.
+        { { "" }, 2, "output '': no file name" },
+        { { "--plot", "", "out.wav" }, 2, "--plot '': no file name" },
+        { { "--plot", "plot.jpg", "out.wav" }, 2, "--plot plot.jpg: the picture is a PNG file; name it .png" },
+        { {}, 2, "no output file given (for example out.wav)" },
+        { { "a.wav", "b.wav" }, 2, "more than one output file given: b.wav" },
+        { { "out.mp2" }, 2, "output out.mp2: unsupported format; use .wav, .flac or .ogg, or --format" },
+        { { "--format", "flac16", "out.wav" }, 2, "--format FLAC 16-bit writes .flac files, not .wav" },
+        { { "--loud", "out.wav" }, 2, "unknown option --loud" },
+        // Sessions: a name that none has is a mistake, a file that cannot be read a failure.
+        { { "--session", "missing", "out.wav" }, 2, "no session is named 'missing' (looked in ..." },
+        { { "--session", "./missing.kses", "out.wav" }, 1, sessions.folder.getChildFile ("missing.kses").getFullPathName().toStdString() + ": cannot read the file" },
+        { { "--session", "endless.kses", "--fade-in", "1", "out.wav" }, 2, "session " + sessions.folder.getChildFile ("endless.kses").getFullPathName().toStdString() + " has no length: add an end line or give --seconds" },
+        { { "--seconds", "4", "--fade-in", "3", "--fade-out", "2", "out.wav" }, 2, "--fade-in and --fade-out together (5 s) are longer than the render (4 s)" },
+    };
+
+    for (const auto& c : renderCases)
+        expectOutcome (c, renderOutcome (c.args, sessions.folder));
+}
+
+TEST (CommandLines, TheRendererReadsEveryOptionIntoItsOptions)
+{
+    SessionFolder sessions;
+    const auto& folder = sessions.folder;
+    const auto read = render::parseCommandLine ({ "--session", "noisy.kses", "--set", "preset=meditation", "--set", "levelDb=-18", "--seconds=90", "--fade-in", "2", "--fade-out", "3.5", "--noise", "brown", "--noise-db", "-30", "--format", "flac16", "--sample-rate", "96000", "--block-size", "64", "--background", "music.wav", "--background-db", "-6", "--plot=-odd.png", "--plugin", "k.vst3", "--quiet", "--", "-out.flac" },
+                                                folder,
+                                                {});
+    ASSERT_EQ (read.outcome, render::CommandLine::Outcome::run) << read.error;
+    const auto& options = read.options;
+    EXPECT_EQ (options.sessionName, folder.getChildFile ("noisy.kses").getFullPathName());
+    EXPECT_EQ (options.seconds, 90.0);
+    EXPECT_EQ (options.fadeInSeconds, 2.0);
+    EXPECT_EQ (options.fadeOutSeconds, 3.5);
+    EXPECT_EQ (options.noise, noise_and_fades::NoiseColour::brown);
+    EXPECT_EQ (options.noiseDb, -30.0);
+    EXPECT_EQ (options.format, render::OutputFormat::flac16);
+    EXPECT_EQ (options.sampleRate, 96000.0);
+    EXPECT_EQ (options.blockSize, 64);
+    EXPECT_EQ (options.background, folder.getChildFile ("music.wav"));
+    EXPECT_EQ (options.backgroundDb, -6.0);
+    EXPECT_EQ (options.plot, folder.getChildFile ("-odd.png"));
+    EXPECT_EQ (options.module, folder.getChildFile ("k.vst3"));
+    EXPECT_TRUE (options.quiet);
+    EXPECT_EQ (options.output, folder.getChildFile ("-out.flac"));
+
+    // The command line holds over the session: the preset's beat and the level, the noise.
+    const auto values = options.session.valuesAt (30.0);
+    EXPECT_EQ (values.beatHz, 6.0);
+    EXPECT_EQ (values.levelDb, -18.0);
+    EXPECT_EQ (options.session.noiseAt (30.0).colour, noise_and_fades::NoiseColour::brown);
+    EXPECT_EQ (options.session.noiseAt (30.0).levelDb, -30.0);
+}
+
+TEST (CommandLines, TheRenderersHelpNamesWhatTheTablesHold)
+{
+    const auto help = render::helpText();
+
+    for (const auto* text : { "wav16, wav24, wav32f, flac16, flac24 or ogg", "off, white, pink or brown", "44100, 48000 or 96000", "-90 to 0 dB (default -40)", "binauralFreq 0.5-40 Hz", "preset 0-2 or focus, relaxation, meditation", "0.001 to 86400 (24:00:00)" })
+        EXPECT_TRUE (help.contains (text)) << text;
+
+    for (const auto& line : juce::StringArray::fromLines (help))
+        EXPECT_LE (line.length(), 92) << line;
+}
+} // namespace
