@@ -354,7 +354,7 @@ void MainComponent::showSessionsMenu()
     auto itemId = 1;
 
     for (const auto& entry : sessions)
-        menu.addItem (itemId++, entry.name + (entry.description.isEmpty() ? juce::String() : "  -  " + entry.description));
+        menu.addItem (itemId++, entry.label() + (entry.description.isEmpty() ? juce::String() : "  -  " + entry.description));
 
     if (sessions.empty())
         menu.addItem (-1, "(no sessions found)", false);

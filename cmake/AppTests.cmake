@@ -54,8 +54,19 @@ if (NOT KESTROVA_SANITIZE)
     add_executable (kestrova_app_engine_tests
         tests/test_main.cpp
         tests/realtime_guard.cpp
+        tests/app/edited_session_tests.cpp
         tests/app/engine_tests.cpp)
     target_include_directories (kestrova_app_engine_tests PRIVATE tests tests/app analysis)
     target_link_libraries (kestrova_app_engine_tests PRIVATE KestrovaAppEngine KestrovaWarnings GTest::gtest)
     gtest_discover_tests (kestrova_app_engine_tests DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT 60)
+endif()
+
+# The app's messages and its Sessions menu, in process: no device, no server, no window.
+if (NOT KESTROVA_SANITIZE)
+    add_executable (kestrova_app_parts_tests
+        tests/test_main.cpp
+        tests/app/app_parts_tests.cpp)
+    target_include_directories (kestrova_app_parts_tests PRIVATE tests)
+    target_link_libraries (kestrova_app_parts_tests PRIVATE KestrovaAppParts KestrovaWarnings GTest::gtest)
+    gtest_discover_tests (kestrova_app_parts_tests DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT 60)
 endif()

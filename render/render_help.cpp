@@ -21,7 +21,7 @@ const char* const sessionFormat = R"(
 Session file: one line per point in time: a time (90, 1:30 or 1:05:00), then any of
 beat N [Hz], tone N [Hz], level N [dB], a preset (focus, relaxation, meditation), a band
 (delta, theta, alpha, beta, gamma), noise with a colour (off, white, pink, brown) and/or
-a level N [dB] (-90 to 0), and jump (step there instead of gliding); or the time and end.
+a level N [dB] (@NOISE_RANGE@), and jump (step there instead of gliding); or the time and end.
 Between points each setting and the noise level glide linearly; a setting given again at
 the same time needs jump (it steps there from the first value); a noise colour switches
 at its point (no noise before the first). # starts a comment. The plot leaves the noise out.
@@ -66,6 +66,9 @@ juce::String helpText()
     for (const auto& place : locations::sessionPlacesForHelp())
         sessionPlaces += "  " + place.toStdString() + "\n";
 
-    return juce::String (description + parser.optionsHelp() + sessionFormat + sessionPlaces + examplesAndExit);
+    using noise_and_fades::noiseLevel;
+    const auto noiseRange = command_line::numberText (noiseLevel.minimum) + " to " + command_line::numberText (noiseLevel.maximum);
+    const auto format = juce::String (sessionFormat).replace ("@NOISE_RANGE@", noiseRange);
+    return juce::String (description + parser.optionsHelp()) + format + juce::String (sessionPlaces + examplesAndExit);
 }
 } // namespace render

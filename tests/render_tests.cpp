@@ -363,7 +363,7 @@ TEST (RenderOutput, ClippedSamplesAreCountedAndTheSummaryGivesTheFilesPeak)
     const auto filePeak = [] (const Decoded& decoded)
     { return std::max (decoded.audio.getMagnitude (0, 0, decoded.audio.getNumSamples()), decoded.audio.getMagnitude (1, 0, decoded.audio.getNumSamples())); };
 
-    for (const auto& options : std::vector<juce::StringArray> { { "--noise", "white", "--noise-db", "0", "--set", "levelDb=0" },
+    for (const auto& options : std::vector<juce::StringArray> { { "--noise", "white", "--noise-db", "-18", "--set", "levelDb=0" },
                                                                 { "--set", "levelDb=-6", "--background", "music.wav", "--background-db", "12" } })
     {
         const auto context = options.joinIntoString (" ");
@@ -623,7 +623,7 @@ TEST (RenderErrors, OneLineNamingTheProblemAnExitCodeAndNoFile)
         { { "--session", "folder.kses" }, "out.wav", "folder.kses: cannot read the file", 1 },
         { { "--session", "/proc/self/mem" }, "out.wav", "/proc/self/mem: cannot read the file", 1 },
         { { "--seconds", "0.00001" }, "out.wav", "--seconds 0.00001: must be from 0.001 to 86400 (24:00:00)", 2 },
-        { { "--session", "bad-noise.kses" }, "out.wav", "bad-noise.kses:2: noise -95 is out of range: noise takes -90 to 0 dB", 2 },
+        { { "--session", "bad-noise.kses" }, "out.wav", "bad-noise.kses:2: noise -95 is out of range: noise takes -90 to -18 dB", 2 },
         { { "--background", "music.wav" }, "music.wav", "output music.wav is the background file", 2 },
         { { "--background", "music.wav" }, "link.wav", "output link.wav is the background file", 2 },
         { { "--plugin", "music.wav" }, "music.wav", "output music.wav is the plug-in module", 2 },

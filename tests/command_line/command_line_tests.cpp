@@ -92,7 +92,7 @@ TEST (CommandLines, EachMistakeHasItsExitStatusAndOneLine)
         { { "--fade-in", "-1", "out.wav" }, 2, "--fade-in -1: must be from 0 to 86400 (24:00:00)" },
         { { "--sample-rate", "22050", "out.wav" }, 2, "--sample-rate 22050: must be 44100, 48000 or 96000" },
         { { "--block-size", "0.5", "out.wav" }, 2, "--block-size 0.5: must be a whole number from 1 to 65536" },
-        { { "--noise-db", "3", "--noise", "pink", "out.wav" }, 2, "--noise-db 3: must be from -90 to 0 dB" },
+        { { "--noise-db", "-10", "--noise", "pink", "out.wav" }, 2, "--noise-db -10: must be from -90 to -18 dB" },
         { { "--background-db", "13", "out.wav" }, 2, "--background-db 13: must be from -90 to 12 dB" },
         // Words, from the tables they name.
         { { "--noise", "purple", "out.wav" }, 2, "--noise purple: must be off, white, pink or brown" },
@@ -173,7 +173,7 @@ TEST (CommandLines, TheRenderersHelpNamesWhatTheTablesHold)
 {
     const auto help = render::helpText();
 
-    for (const auto* text : { "wav16, wav24, wav32f, flac16, flac24 or ogg", "off, white, pink or brown", "44100, 48000 or 96000", "-90 to 0 dB (default -40)", "binauralFreq 0.5-40 Hz", "preset 0-2 or focus, relaxation, meditation", "0.001 to 86400 (24:00:00)" })
+    for (const auto* text : { "wav16, wav24, wav32f, flac16, flac24 or ogg", "off, white, pink or brown", "44100, 48000 or 96000", "-90 to -18 dB (default -40)", "binauralFreq 0.5-40 Hz", "preset 0-2 or focus, relaxation, meditation", "0.001 to 86400 (24:00:00)" })
         EXPECT_TRUE (help.contains (text)) << text;
 
     for (const auto& line : juce::StringArray::fromLines (help))
