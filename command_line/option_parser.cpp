@@ -61,7 +61,8 @@ void OptionParser::number (const std::string& name, const std::string& valueName
 
 void OptionParser::word (const std::string& name, const std::string& valueName, const std::string& help, std::vector<std::string> words, std::function<void (const std::string&)> use)
 {
-    valueOption (name, valueName, help, std::move (use))
+    valueOption (name, valueName, help, [use = std::move (use)] (const std::string& value)
+                 { use (lowerCase (value)); })
         .check (CLI::Validator ([words = std::move (words)] (std::string& value)
                                 { return checkWord (value, words); },
                                 "",

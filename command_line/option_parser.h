@@ -78,7 +78,7 @@ private:
 
     CLI::App app;
     bool helpAsked = false, versionAsked = false;
-    std::string operandSurplusMessage;
+    std::string operandSurplusMessage = "unexpected argument";
 };
 
 /** "setting, another setting, ..." of the plug-in's parameters for a --set help text:

@@ -3,6 +3,7 @@
 #include "session.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <sstream>
 
@@ -15,6 +16,13 @@ Range Range::between (double minimum, double maximum, std::string unit, std::str
     range.maximum = maximum;
     range.unit = std::move (unit);
     range.note = std::move (note);
+    return range;
+}
+
+Range Range::above (double minimum, double maximum, std::string unit, std::string note)
+{
+    auto range = between (minimum, maximum, std::move (unit), std::move (note));
+    range.minimumExcluded = true;
     return range;
 }
 
@@ -37,7 +45,8 @@ bool Range::contains (double value) const
     if (! values.empty())
         return std::find (values.begin(), values.end(), value) != values.end();
 
-    return value >= minimum && value <= maximum && (! wholeNumbers || value == std::floor (value));
+    const auto aboveMinimum = minimumExcluded ? value > minimum : value >= minimum;
+    return aboveMinimum && value <= maximum && (! wholeNumbers || value == std::floor (value));
 }
 
 std::string Range::text() const
@@ -53,12 +62,19 @@ std::string Range::text() const
     }
 
     const auto ending = (unit.empty() ? "" : " " + unit) + note;
+
+    if (minimumExcluded)
+        return "above " + numberText (minimum) + " and at most " + numberText (maximum) + ending;
+
     return (wholeNumbers ? "a whole number from " : "from ") + numberText (minimum) + " to " + numberText (maximum) + ending;
 }
 
 std::string Range::shortText() const
 {
     if (! values.empty())
+        return text();
+
+    if (minimumExcluded)
         return text();
 
     return numberText (minimum) + " to " + numberText (maximum) + (unit.empty() ? "" : " " + unit) + note;
@@ -99,9 +115,16 @@ NumberCheck checkNumber (const std::string& value, const Range& range)
     return { number, {} };
 }
 
+std::string lowerCase (std::string text)
+{
+    std::transform (text.begin(), text.end(), text.begin(), [] (unsigned char c)
+                    { return (char) std::tolower (c); });
+    return text;
+}
+
 std::string checkWord (const std::string& value, const std::vector<std::string>& words)
 {
-    if (std::find (words.begin(), words.end(), value) != words.end())
+    if (std::find (words.begin(), words.end(), lowerCase (value)) != words.end())
         return {};
 
     return shown (value) + ": must be " + listText (words);

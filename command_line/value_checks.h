@@ -14,6 +14,9 @@ public:
     /** From minimum to maximum, both included; unit and note follow the maximum in texts. */
     static Range between (double minimum, double maximum, std::string unit = {}, std::string note = {});
 
+    /** Above minimum (not itself) and at most maximum. */
+    static Range above (double minimum, double maximum, std::string unit = {}, std::string note = {});
+
     /** Whole numbers from minimum to maximum. */
     static Range wholeBetween (double minimum, double maximum);
 
@@ -22,7 +25,9 @@ public:
 
     bool contains (double value) const;
 
-    /** "from -90 to 0 dB", "a whole number from 1 to 65536", "44100, 48000 or 96000" */
+    /** "from -90 to 0 dB", "above 0 and at most 60 s", "a whole number from 1 to 65536",
+        "44100, 48000 or 96000"
+    */
     std::string text() const;
 
     /** "-90 to 0 dB", "1-65536", for a help text. */
@@ -33,7 +38,7 @@ private:
 
     double minimum = 0.0, maximum = 0.0;
     std::string unit, note;
-    bool wholeNumbers = false;
+    bool wholeNumbers = false, minimumExcluded = false;
     std::vector<double> values;
 };
 
@@ -57,6 +62,8 @@ struct NumberCheck
 
 NumberCheck checkNumber (const std::string& value, const Range&);
 
-/** Empty when the value is one of the words, else "VALUE: must be a, b or c". */
+/** Empty when the value is one of the words, in any case; else "VALUE: must be a, b or c". */
 std::string checkWord (const std::string& value, const std::vector<std::string>& words);
+
+std::string lowerCase (std::string);
 } // namespace command_line

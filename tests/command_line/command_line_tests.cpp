@@ -1,6 +1,7 @@
 // Both programs' command lines read in this process: what each accepts, and the one-line error
 // and exit status of each mistake.
 
+#include "command_line.h"
 #include "render_options.h"
 
 #include <gtest/gtest.h>
@@ -46,6 +47,16 @@ Outcome renderOutcome (const juce::StringArray& args, const juce::File& folder)
         case render::CommandLine::Outcome::version:
             break;
     }
+
+    return { 0, {} };
+}
+
+Outcome appOutcome (const juce::StringArray& args, const juce::File& folder)
+{
+    const auto read = parseCommandLine (args, folder);
+
+    if (const auto* error = std::get_if<UsageError> (&read))
+        return { 2, error->message.toStdString() };
 
     return { 0, {} };
 }
@@ -134,6 +145,54 @@ TEST (CommandLines, EachMistakeHasItsExitStatusAndOneLine)
 
     for (const auto& c : renderCases)
         expectOutcome (c, renderOutcome (c.args, sessions.folder));
+
+    // The app's options follow the same rules; its session file is read once the window opens.
+    const std::vector<Case> appCases {
+        { { "--play", "--stop-after", "1800", "--session", "noisy.kses", "--set", "levelDb=-30", "--noise", "Brown", "--noise-db", "-40" }, 0, "" },
+        { { "--help", "--play" }, 0, "" },
+        { { "--stop-after", "1.2.3" }, 2, "--stop-after 1.2.3: not a number" },
+        { { "--stop-after", "1e20" }, 2, "--stop-after 1e20: not a number" },
+        { { "--stop-after", "ten" }, 2, "--stop-after ten: not a number" },
+        { { "--stop-after", "0" }, 2, "--stop-after 0: must be above 0 and at most 86400 (24:00:00)" },
+        { { "--stop-after", "86400.5" }, 2, "--stop-after 86400.5: must be above 0 and at most 86400 (24:00:00)" },
+        { { "--stop-after" }, 2, "--stop-after needs a value" },
+        { { "--stop-after", "--play" }, 2, "--stop-after needs a value" },
+        { { "--stop-after", "60", "--stop-after", "90" }, 2, "--stop-after given more than once" },
+        { { "--set", "levelDb=5" }, 2, "--set levelDb=5 is out of range: levelDb takes -60 to 0 dB" },
+        { { "--set", "binauralFreq=6", "--set", "binauralFreq=7" }, 2, "--set binauralFreq given more than once" },
+        { { "--set", "preset=focus", "--set", "binauralFreq=7" }, 0, "" },
+        { { "--noise", "blue" }, 2, "--noise blue: must be off, white, pink or brown" },
+        { { "--noise-db", "-95" }, 2, "--noise-db -95: must be from -90 to -18 dB" },
+        { { "--noise-db", "-2e1" }, 2, "--noise-db -2e1: not a number" },
+        { { "--noise-db", "-40" }, 0, "" }, // remembered for when a noise is chosen
+        { { "--session", "" }, 2, "no session is named '' (looked in ..." },
+        { { "--session", "sleeep" }, 2, "no session is named 'sleeep' (looked in ..." },
+        { { "--session", "quiet.kses", "--session", "noisy.kses" }, 2, "--session given more than once" },
+        { { "--bogus" }, 2, "unknown option --bogus" },
+        { { "night.kses" }, 2, "unexpected argument: night.kses" },
+    };
+
+    for (const auto& c : appCases)
+        expectOutcome (c, appOutcome (c.args, sessions.folder));
+}
+
+TEST (CommandLines, TheAppReadsEveryOptionIntoItsLaunchOptions)
+{
+    SessionFolder sessions;
+    const auto read = parseCommandLine ({ "--play", "--stop-after", "1800", "--session", "noisy.kses", "--set", "preset=meditation", "--set", "levelDb=-30", "--noise", "Brown", "--noise-db", "-42" },
+                                        sessions.folder);
+    const auto* options = std::get_if<LaunchOptions> (&read);
+    ASSERT_NE (options, nullptr) << std::get<UsageError> (read).message;
+    EXPECT_TRUE (options->play);
+    EXPECT_EQ (options->stopAfterSeconds, 1800.0);
+    EXPECT_EQ (options->session, sessions.folder.getChildFile ("noisy.kses"));
+    ASSERT_EQ (options->settings.size(), 2u);
+    EXPECT_EQ (options->settings[0].preset, std::optional<std::size_t> (2));
+    EXPECT_EQ (options->settings[0].value, 6.0);
+    EXPECT_EQ (options->settings[1].setting, session::Setting::level);
+    EXPECT_EQ (options->noiseColour, juce::String ("brown"));
+    EXPECT_EQ (options->noiseDb, -42.0);
+    EXPECT_FALSE (options->help || options->version);
 }
 
 TEST (CommandLines, TheRendererReadsEveryOptionIntoItsOptions)
@@ -169,14 +228,20 @@ TEST (CommandLines, TheRendererReadsEveryOptionIntoItsOptions)
     EXPECT_EQ (options.session.noiseAt (30.0).levelDb, -30.0);
 }
 
-TEST (CommandLines, TheRenderersHelpNamesWhatTheTablesHold)
+TEST (CommandLines, HelpNamesWhatTheTablesHold)
 {
-    const auto help = render::helpText();
+    const auto renderHelp = render::helpText();
 
-    for (const auto* text : { "wav16, wav24, wav32f, flac16, flac24 or ogg", "off, white, pink or brown", "44100, 48000 or 96000", "-90 to -18 dB (default -40)", "binauralFreq 0.5-40 Hz", "preset 0-2 or focus, relaxation, meditation", "0.001 to 86400 (24:00:00)" })
-        EXPECT_TRUE (help.contains (text)) << text;
+    for (const auto* text : { "wav16, wav24, wav32f, flac16, flac24 or ogg", "off, white, pink or brown", "44100, 48000 or 96000", "-90 to -18 dB (default -40)", "binauralFreq 0.5-40 Hz", "preset 0-2 or focus, relaxation, meditation", "0.001 to 86400 (24:00:00)", "(-90 to -18)" })
+        EXPECT_TRUE (renderHelp.contains (text)) << text;
 
-    for (const auto& line : juce::StringArray::fromLines (help))
-        EXPECT_LE (line.length(), 92) << line;
+    const auto appHelp = usageText ({ "JACK", "ALSA" });
+
+    for (const auto* text : { "off, white, pink or brown", "-90 to -18 dB (default -40", "binauralFreq 0.5-40 Hz", "above 0 and at most 86400 (24:00:00)", "demo, focus, meditation, power-nap", "the first of JACK, ALSA that has a device" })
+        EXPECT_TRUE (appHelp.contains (text)) << text;
+
+    for (const auto& help : { renderHelp, appHelp })
+        for (const auto& line : juce::StringArray::fromLines (help))
+            EXPECT_LE (line.length(), 92) << line;
 }
 } // namespace
