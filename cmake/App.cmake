@@ -28,6 +28,7 @@ if (NOT KESTROVA_SANITIZE)
         app/app_icon.cpp
         app/app_look_and_feel.cpp
         app/app_settings.cpp
+        app/focus_ring.cpp
         app/main_component.cpp
         app/main_window.cpp
         app/quit_signals.cpp
