@@ -17,7 +17,7 @@ std::string sessionNamesForHelp()
 }
 
 /** Declares every option of kestrova-app, once: what it takes, its help and where it goes. */
-void declareOptions (command_line::OptionParser& parser, LaunchOptions& options, std::optional<juce::String>& sessionArgument)
+void declareOptions (command_line::OptionParser& parser, LaunchOptions& options, std::optional<juce::String>& sessionArgument, std::optional<juce::String>& editArgument)
 {
     const auto sleep = Range::above (0.0, session::longestSeconds, {}, " (" + session::formatTime (session::longestSeconds) + ")");
     const auto noise = Range::between (sound_ranges::noiseDb.minimum, sound_ranges::noiseDb.maximum, noise_and_fades::noiseLevel.unit);
@@ -26,6 +26,8 @@ void declareOptions (command_line::OptionParser& parser, LaunchOptions& options,
     parser.flag ("--play", "start playing at launch", options.play);
     parser.text ("--session", "FILE|NAME", "open a session file (kestrova-render's format) at launch, or a session by name: " + sessionNamesForHelp(), [&sessionArgument] (const std::string& argument)
                  { sessionArgument = juce::String (argument); });
+    parser.fileName ("--edit", "FILE|NAME", "open a session in the session editor (Ctrl+E); a FILE that does not exist yet is a new session, written there by Save; a built-in session opens read-only and is saved under a new name", [&editArgument] (const std::string& argument)
+                     { editArgument = juce::String (argument); });
     parser.number ("--stop-after", "S", "fade out and stop after S seconds of playing (the sleep timer), " + sleep.text() + "; never remembered", sleep, [&options] (double seconds)
                    { options.stopAfterSeconds = seconds; });
     parser.settings ("set a parameter, remembered for the next launch (repeatable, each ID once); IDs and ranges: " + command_line::settingsForHelp()
@@ -51,9 +53,9 @@ std::vector<std::string> standardStrings (const juce::StringArray& arguments)
 std::variant<LaunchOptions, UsageError> parseCommandLine (const juce::StringArray& arguments, const juce::File& workingDirectory)
 {
     LaunchOptions options;
-    std::optional<juce::String> sessionArgument;
+    std::optional<juce::String> sessionArgument, editArgument;
     command_line::OptionParser parser;
-    declareOptions (parser, options, sessionArgument);
+    declareOptions (parser, options, sessionArgument, editArgument);
     const auto reading = parser.read (standardStrings (arguments));
 
     using Outcome = command_line::Reading::Outcome;
@@ -73,15 +75,22 @@ std::variant<LaunchOptions, UsageError> parseCommandLine (const juce::StringArra
         options.session = found.file;
     }
 
+    // A session to edit may not exist yet: the editor writes it there on its first save.
+    if (editArgument)
+    {
+        const auto found = locations::resolveSession (*editArgument, workingDirectory);
+        options.edit = found.exists() ? found : workingDirectory.getChildFile (*editArgument);
+    }
+
     return options;
 }
 
 juce::String usageText (const juce::StringArray& audioSystems)
 {
     LaunchOptions options;
-    std::optional<juce::String> sessionArgument;
+    std::optional<juce::String> sessionArgument, editArgument;
     command_line::OptionParser parser;
-    declareOptions (parser, options, sessionArgument);
+    declareOptions (parser, options, sessionArgument, editArgument);
 
     return "usage: kestrova-app [options]\n"
            "\n"
@@ -96,9 +105,16 @@ juce::String usageText (const juce::StringArray& audioSystems)
              "  kestrova-app --play --stop-after 1800\n"
              "  kestrova-app --session sleep --noise brown --noise-db -42 --play\n"
              "  kestrova-app --set binauralFreq=6 --set levelDb=-30\n"
+             "  kestrova-app --edit my-evening.kses\n"
              "\n"
-           + command_line::wrap ("Keys: space plays and pauses, Ctrl+O opens a session file, Ctrl+Q quits, Esc closes a dialog. "
-                                 "Settings (audio device, the plug-in's state, window place and size, sleep timer, volume, noise bed) are kept in "
+           + command_line::wrap ("Keys: space plays and pauses, Ctrl+O opens a session file, Ctrl+E the session editor, Ctrl+Q quits, Esc closes a dialog. "
+                                 "In the editor: click adds a point, drag moves it (Shift: without snapping), Delete removes it, J makes it jump or glide, "
+                                 "double-click types its time and value, Ctrl+Z and Ctrl+Shift+Z undo and redo, Ctrl+S saves, a click on the time axis plays "
+                                 "from there, Ctrl and the wheel zoom.",
+                                 0,
+                                 92)
+           + "\n\n"
+           + command_line::wrap ("Settings (audio device, the plug-in's state, window place and size, sleep timer, volume, noise bed) are kept in "
                                      + locations::settingsPlaceForHelp().toStdString()
                                      + ", saved a second after each change and at exit (exit code 1 when a change could not be saved); a session's values "
                                        "(its noise too) and --stop-after are never saved. With no saved device, Kestrova plays through the first of "

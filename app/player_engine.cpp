@@ -31,6 +31,11 @@ bool PlayerEngine::play()
     return true;
 }
 
+void PlayerEngine::startNextPlayAt (double seconds)
+{
+    nextStartSeconds = juce::jmax (0.0, seconds);
+}
+
 void PlayerEngine::pause()
 {
     rewindWhenSilent = false;
@@ -184,7 +189,12 @@ void PlayerEngine::addNoise (float* const* outputChannelData, int numOutputChann
 void PlayerEngine::followPlayRequest (bool requested)
 {
     if (requested && ! playHead.isPlaying())
+    {
+        if (const auto startAt = nextStartSeconds.exchange (-1.0); startAt >= 0.0)
+            playHead.moveTo (startAt);
+
         playHead.start();
+    }
 
     if (! requested && ! playHead.isPlaying() && rewindWhenSilent.load())
         playHead.stop();

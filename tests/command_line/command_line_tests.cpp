@@ -168,6 +168,8 @@ TEST (CommandLines, EachMistakeHasItsExitStatusAndOneLine)
         { { "--session", "" }, 2, "no session is named '' (looked in ..." },
         { { "--session", "sleeep" }, 2, "no session is named 'sleeep' (looked in ..." },
         { { "--session", "quiet.kses", "--session", "noisy.kses" }, 2, "--session given more than once" },
+        { { "--edit" }, 2, "--edit needs a value" },
+        { { "--edit", "" }, 2, "--edit '': no file name" },
         { { "--bogus" }, 2, "unknown option --bogus" },
         { { "night.kses" }, 2, "unexpected argument: night.kses" },
     };
@@ -193,6 +195,11 @@ TEST (CommandLines, TheAppReadsEveryOptionIntoItsLaunchOptions)
     EXPECT_EQ (options->noiseColour, juce::String ("brown"));
     EXPECT_EQ (options->noiseDb, -42.0);
     EXPECT_FALSE (options->help || options->version);
+
+    // A session to edit that does not exist yet is made where it is named.
+    const auto edited = parseCommandLine ({ "--edit", "new.kses" }, sessions.folder);
+    ASSERT_TRUE (std::holds_alternative<LaunchOptions> (edited));
+    EXPECT_EQ (std::get<LaunchOptions> (edited).edit, sessions.folder.getChildFile ("new.kses"));
 }
 
 TEST (CommandLines, TheRendererReadsEveryOptionIntoItsOptions)
