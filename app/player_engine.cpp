@@ -24,8 +24,12 @@ bool PlayerEngine::play()
     if (! deviceRunning)
         return false;
 
-    if (! playHead.isPlayingPublished() && ! isPaused())
-        sleepDeadline = sleepTimerSeconds > 0.0 ? sleepTimerSeconds.load() : never;
+    // A start (from the beginning, or from a time given by startNextPlayAt) counts the sleep
+    // timer from where it starts; a resume keeps the deadline it had.
+    const auto startsAt = nextStartSeconds.load();
+
+    if (! playHead.isPlayingPublished() && (! isPaused() || startsAt >= 0.0))
+        sleepDeadline = sleepTimerSeconds > 0.0 ? juce::jmax (0.0, startsAt) + sleepTimerSeconds.load() : never;
 
     playRequested = true;
     return true;

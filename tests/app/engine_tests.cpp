@@ -371,6 +371,22 @@ TEST (PlayerEngine, SleepTimerFadesOverItsLastPartThenStops)
         EXPECT_EQ (PlayerEngine::sleepFadeSeconds (timer), fade) << timer << " s timer";
 }
 
+TEST (PlayerEngine, ASleepTimerCountsFromTheTimePlayStartsAt)
+{
+    EngineDriver driver;
+    driver.engine.setSleepTimer (1.0);
+    driver.engine.startNextPlayAt (30.0);
+    driver.engine.play();
+    const auto output = driver.run (2.0);
+
+    EXPECT_NEAR (peakOf (output, 0, 0.1, 0.3), levelGain, 1.0e-4) << "a full second to play, not a deadline long past";
+    // Silent from the deadline at 31 s on; the fade's line, figured at times 30 s on, leaves a
+    // residue of about 1e-21 in the block the deadline falls in.
+    EXPECT_LT (peakOf (output, 0, 1.0, 1.0), 1.0e-6f);
+    EXPECT_EQ (peakOf (output, 0, 1.02, 0.98), 0.0f);
+    EXPECT_FALSE (driver.engine.isPlaying());
+}
+
 //==============================================================================
 /** The largest step a sine of this level and frequency makes between two samples. */
 float largestToneStep (float level, double hz)
