@@ -3,6 +3,7 @@
 #include "mp3_writer.h"
 #include "opus_writer.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -291,6 +292,28 @@ juce::String describe (OutputFormat format, const Encoding& encoding)
 
     return kind + " " + infoOf (format).detail;
 }
+
+juce::StringArray formatNames()
+{
+    juce::StringArray names;
+
+    for (const auto& info : formats)
+        names.add (info.name);
+
+    return names;
+}
+
+juce::StringArray outputExtensions()
+{
+    juce::StringArray extensions;
+
+    for (const auto& info : formats)
+        extensions.addIfNotAlreadyThere (info.extension);
+
+    return extensions;
+}
+
+std::vector<double> supportedRates() { return allRates; }
 
 bool isSupportedRate (double sampleRate)
 {

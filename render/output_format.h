@@ -63,7 +63,14 @@ juce::String kindOf (OutputFormat);
 /** "WAV 24-bit", "Ogg Vorbis 192 kbps", "MP3 VBR quality 2", "MP3 192 kbps", "Opus 128 kbps", ... */
 juce::String describe (OutputFormat, const Encoding& = {});
 
+/** Every --format name, in the order of the format table. */
+juce::StringArray formatNames();
+
+/** The extensions of the formats, each once: ".wav", ".flac", ".ogg", ".mp3", ".opus". */
+juce::StringArray outputExtensions();
+
 /** The sample rates the renderer writes: 44100, 48000 and 96000 Hz. */
+std::vector<double> supportedRates();
 bool isSupportedRate (double sampleRate);
 
 /** The sample rates a format's files can have, of those: MP3 has no 96 kHz, Opus only 48 kHz. */

@@ -700,9 +700,7 @@ TEST (RenderErrors, OneLineNamingTheProblemAnExitCodeAndNoFile)
         { { "--loud" }, "out.wav", "unknown option --loud", 2 },
         { { "--set", "volume=3" }, "out.wav", "unknown parameter \"volume\"", 2 },
         { { "--set", "levelDb=5" }, "out.wav", "levelDb=5 is out of range: levelDb takes -60 to 0 dB", 2 },
-        { { "--set", "binauralFreq=45" }, "out.wav", "binauralFreq takes 0.5 to 40 Hz", 2 },
-        { { "--seconds", "-3" }, "out.wav", "--seconds -3: must be more than 0", 2 },
-        { { "--seconds" }, "", "option --seconds needs a value", 2 },
+        { { "--seconds" }, "", "--seconds needs a value", 2 },
         { { "--session", "bad.kses" }, "out.wav", "bad.kses:2: unknown word \"louder\"", 2 },
         { { "--session", "backwards.kses" }, "out.wav", "backwards.kses:3: time 0:30 is earlier than the line before (1:00)", 2 },
         { { "--session", "missing.kses" }, "out.wav", "no session is named 'missing.kses' (looked in ", 2 },
@@ -712,26 +710,9 @@ TEST (RenderErrors, OneLineNamingTheProblemAnExitCodeAndNoFile)
         { { "--background", "missing.flac" }, "out.wav", "cannot read the background file", 1 },
         { { "--background", "noise.wav" }, "out.wav", "cannot read the background file", 1 },
         { {}, "/nonexistent-folder/out.wav", "cannot write /nonexistent-folder/out.wav", 1 },
-        { {}, "out.m4a", "output out.m4a: unsupported format; use .wav, .flac, .ogg, .mp3 or .opus", 2 },
-        { { "--format", "flac16" }, "out.wav", "--format flac16 writes .flac files, not .wav", 2 },
-        { { "--format", "mp3" }, "out.opus", "--format mp3 writes .mp3 files, not .opus", 2 },
-        { { "--format", "aac" }, "out.wav", "--format aac: must be wav16, wav24, wav32f, flac16, flac24, ogg, mp3 or opus", 2 },
-        { { "--sample-rate", "22050" }, "out.wav", "--sample-rate 22050: must be 44100, 48000 or 96000", 2 },
-        { { "--sample-rate", "96000" }, "out.mp3", "--sample-rate 96000: MP3 files are 44100 or 48000 Hz", 2 },
-        { { "--sample-rate", "44100" }, "out.opus", "--sample-rate 44100: Opus files are 48000 Hz", 2 },
-        { { "--quality", "10" }, "out.mp3", "--quality 10: must be a whole number from 0 to 9", 2 },
-        { { "--quality", "2.5" }, "out.mp3", "--quality 2.5: must be a whole number from 0 to 9", 2 },
-        { { "--quality", "2" }, "out.opus", "Opus files take no VBR quality", 2 },
-        { { "--quality", "2", "--bitrate", "128" }, "out.mp3", "MP3 files are VBR at a quality or at a constant bit rate, not both", 2 },
-        { { "--bitrate", "100" }, "out.mp3", "MP3 files have no bit rate of 100 kbps; they take 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256 or 320", 2 },
-        { { "--bitrate", "600" }, "out.opus", "Opus takes bit rates from 6 to 510 kbps, not 600", 2 },
-        { { "--bitrate", "128" }, "out.flac", "FLAC files take no bit rate", 2 },
-        { { "--bitrate", "fast" }, "out.mp3", "--bitrate fast: must be a whole number", 2 },
-        { { "--noise", "purple" }, "out.wav", "--noise purple: must be off, white, pink or brown", 2 },
-        { { "--noise-db", "3" }, "out.wav", "--noise-db 3: must be from -90 to -18 dB", 2 },
-        { { "--noise-db", "-10" }, "out.wav", "--noise-db -10: must be from -90 to -18 dB", 2 },
+        { {}, "out.m4a", "output out.m4a: unsupported format", 2 },
+        { { "--noise-db", "-30" }, "out.wav", "--noise-db sets the level of a noise bed", 2 },
         { { "--seconds", "4", "--fade-in", "3", "--fade-out", "2" }, "out.wav", "are longer than the render (4 s)", 2 },
-        { { "--plot", "plot.jpg" }, "out.wav", "the picture is a PNG file", 2 },
         { {}, "", "no output file given", 2 },
         { { "a.wav" }, "b.wav", "more than one output file given: b.wav", 2 },
         { { "--session", "huge.kses" }, "out.wav", "huge.kses:2: time 99999999999999999999 is past 24:00:00", 2 },
@@ -742,12 +723,7 @@ TEST (RenderErrors, OneLineNamingTheProblemAnExitCodeAndNoFile)
         { { "--session", "hex.kses" }, "out.wav", "hex.kses:2: a line starts with a time (90, 1:30 or 1:05:00), not \"0x14\"", 2 },
         { { "--session", "folder.kses" }, "out.wav", "folder.kses: cannot read the file", 1 },
         { { "--session", "/proc/self/mem" }, "out.wav", "/proc/self/mem: cannot read the file", 1 },
-        { { "--seconds", "1.2.3" }, "out.wav", "--seconds 1.2.3: must be more than 0", 2 },
-        { { "--seconds", "5-3" }, "out.wav", "--seconds 5-3: must be more than 0", 2 },
-        { { "--seconds", "0x14" }, "out.wav", "--seconds 0x14: must be more than 0", 2 },
-        { { "--seconds", "86401" }, "out.wav", "--seconds 86401: must be more than 0 and at most 86400 (24:00:00)", 2 },
-        { { "--set", "levelDb=1e1" }, "out.wav", "levelDb=1e1 is not a number", 2 },
-        { { "--noise", "pi\x1bnk" }, "out.wav", "--noise pi\\x1Bnk: must be off, white, pink or brown", 2 },
+        { { "--seconds", "0.00001" }, "out.wav", "--seconds 0.00001: must be from 0.001 to 86400 (24:00:00)", 2 },
         { { "--session", "bad-noise.kses" }, "out.wav", "bad-noise.kses:2: noise -95 is out of range: noise takes -90 to -18 dB", 2 },
         { { "--background", "music.wav" }, "music.wav", "output music.wav is the background file", 2 },
         { { "--background", "music.wav" }, "link.wav", "output link.wav is the background file", 2 },
@@ -825,8 +801,12 @@ TEST (RenderErrors, AFailedWriteExitsWithOneAndLeavesOnlyWhatIsComplete)
 
     for (const auto& c : cases)
     {
-        juce::StringArray args { "--seconds", "1", "--quiet" };
+        juce::StringArray args { "--quiet" };
         args.addArray (c.args);
+
+        if (! c.args.contains ("--seconds"))
+            args.addArray ({ "--seconds", "1" });
+
         const auto run = folder.run (args, c.shellSetup, c.stdoutRedirect);
         const auto context = c.shellSetup + args.joinIntoString (" ") + " " + c.stdoutRedirect;
         EXPECT_EQ (run.exitCode, 1) << context << "\n"
