@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # The Windows installer under Wine, in a fresh prefix of its own (<build>/installer-prefix):
+#   - the installer and its uninstaller ask for administrator rights;
 #   - an older install (another version, with a file that this one no longer ships) is replaced:
 #     a silent install (/S) leaves every listed file in place, nothing else, and no file of the
 #     older version; the uninstall key names the publisher, the version, the size and the icon;
@@ -44,6 +45,10 @@ registry_value() {
     wine reg query "$key" /v "$1" 2>/dev/null | tr -d '\r' | awk -v name="$1" '$1 == name { $1 = $2 = ""; sub (/^ +/, ""); print }'
 }
 
+# Windows starts it, and its uninstaller, as administrator only (the manifest's request).
+[[ $(wrestool -x --raw -t 24 "$setup" | tr -d '\0') == *'requestedExecutionLevel level="requireAdministrator"'* ]] \
+    || fail "the installer does not ask for administrator rights"
+
 snapshot "$scratch/fresh"
 
 # An older version, made by the same script: a program and a session this version does not ship.
@@ -87,6 +92,9 @@ size=$(($(registry_value EstimatedSize)))
 installed_kib=$(cd "$drive" && grep -v '\.lnk$' "$scratch/expected" | tr '\n' '\0' | xargs -0 stat -c %s | awk '{ sum += $1 } END { print int (sum / 1024) }')
 [ $((size * 10)) -ge $((installed_kib * 9)) ] && [ $((size * 10)) -le $((installed_kib * 11)) ] \
     || fail "the uninstall key's EstimatedSize is $size KiB, the files take $installed_kib KiB"
+
+[[ $(wrestool -x --raw -t 24 "$drive/Program Files/Kestrova/uninstall.exe" | tr -d '\0') == *'level="requireAdministrator"'* ]] \
+    || fail "the uninstaller does not ask for administrator rights"
 
 run "$setup" /S || fail "the second install exits with $?"
 snapshot "$scratch/again"
