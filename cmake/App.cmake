@@ -2,8 +2,9 @@
 # playing on JACK or ALSA. Sanitizer builds test the plug-in only.
 if (NOT KESTROVA_SANITIZE)
     # What plays: the engine around the processor and the headphone check, also tested alone;
-    # sessions play through the session driver.
+    # sessions play through the session driver. The editor's model of a session is here too.
     add_library (KestrovaAppEngine STATIC
+        app/edited_session.cpp
         app/headphone_check.cpp
         app/output_stage.cpp
         app/player_engine.cpp
