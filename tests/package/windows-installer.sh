@@ -106,10 +106,17 @@ cmp -s "$scratch/installed" "$scratch/again" || fail "installing again changed t
 summary=$(cd "$scratch" && wine 'C:\Program Files\Kestrova\kestrova-render.exe' --session focus --seconds 2 --quiet first.wav 2>&1)
 [[ $summary == *"length: 0:02 (96000 samples)"*"left 220.000 Hz"* ]] || fail "the installed renderer did not render the session focus with the installed module: $summary"
 
-clap_host_test=$build/kestrova_clap_host_tests.exe
-if [ -f "$drive/Program Files/Common Files/CLAP/Kestrova.clap" ] && [ -f "$clap_host_test" ]; then
-    KESTROVA_CLAP_PATH='C:\Program Files\Common Files\CLAP\Kestrova.clap' wine "$clap_host_test" >"$scratch/clap.log" 2>&1 \
-        || fail "the CLAP host test with the installed plug-in: $(tail -20 "$scratch/clap.log")"
+# The CLAP host test with the installed plug-in in place of the built one (its window is tested
+# where the suite runs the same test on the built plug-in).
+if [ -f "$build/Kestrova_artefacts/Release/CLAP/Kestrova.clap" ]; then
+    KESTROVA_CLAP_PLUGIN='C:\Program Files\Common Files\CLAP\Kestrova.clap' \
+        run "$build/kestrova_clap_tests.exe" --gtest_filter='-*Window*' >"$scratch/clap.log" 2>&1 \
+        || fail "the CLAP host test with the installed plug-in:"$'\n'"$(grep -E '^\[  FAILED|Failure|cannot open' "$scratch/clap.log" | head -20)"
+    grep -q '^\[  PASSED  \]' "$scratch/clap.log" || fail "the CLAP host test ran no test: $(tail -5 "$scratch/clap.log")"
+    # It loads the plug-in it is pointed at: a path where none is fails.
+    KESTROVA_CLAP_PLUGIN='C:\Program Files\Common Files\CLAP\None.clap' \
+        run "$build/kestrova_clap_tests.exe" --gtest_filter=ClapPlugin.OneInstrumentUnderItsPermanentId >/dev/null 2>&1 \
+        && fail "the CLAP host test passes with no plug-in where it was pointed"
 fi
 
 # The user's own session in the install folder stays, with the folders that hold it.
