@@ -6,8 +6,7 @@
 #     older version; the uninstall key names the publisher, the version, the size and the icon;
 #   - installing again leaves the same files and one key;
 #   - the installed renderer renders a session by name with the installed VST3 module, the only
-#     module in the prefix; the installed CLAP plug-in (when the build made one) loads in the CLAP
-#     host test;
+#     module in the prefix; the installed CLAP plug-in passes the CLAP host test;
 #   - the silent uninstall, started as Apps & features starts it, leaves no file and no key of the
 #     install, and keeps a file the user put into the install folder.
 #   windows-installer.sh SETUP.exe SOURCE_DIR BUILD_DIR
@@ -67,7 +66,6 @@ snapshot "$scratch/installed"
 {
     grep -v '^#' "$source/tests/package/windows-installer-files.txt"
     (cd "$source/sessions" && ls -- *.kses) | sed 's#^#Program Files/Kestrova/sessions/#'
-    [ -f "$build/Kestrova_artefacts/Release/CLAP/Kestrova.clap" ] && echo "Program Files/Common Files/CLAP/Kestrova.clap"
 } | LC_ALL=C sort >"$scratch/expected"
 # The files and folders added to the fresh prefix, folders left out.
 LC_ALL=C comm -13 "$scratch/fresh" "$scratch/installed" | while IFS= read -r path; do
@@ -108,16 +106,14 @@ summary=$(cd "$scratch" && wine 'C:\Program Files\Kestrova\kestrova-render.exe' 
 
 # The CLAP host test with the installed plug-in in place of the built one (its window is tested
 # where the suite runs the same test on the built plug-in).
-if [ -f "$build/Kestrova_artefacts/Release/CLAP/Kestrova.clap" ]; then
-    KESTROVA_CLAP_PLUGIN='C:\Program Files\Common Files\CLAP\Kestrova.clap' \
-        run "$build/kestrova_clap_tests.exe" --gtest_filter='-*Window*' >"$scratch/clap.log" 2>&1 \
-        || fail "the CLAP host test with the installed plug-in:"$'\n'"$(grep -E '^\[  FAILED|Failure|cannot open' "$scratch/clap.log" | head -20)"
-    grep -q '^\[  PASSED  \]' "$scratch/clap.log" || fail "the CLAP host test ran no test: $(tail -5 "$scratch/clap.log")"
-    # It loads the plug-in it is pointed at: a path where none is fails.
-    KESTROVA_CLAP_PLUGIN='C:\Program Files\Common Files\CLAP\None.clap' \
-        run "$build/kestrova_clap_tests.exe" --gtest_filter=ClapPlugin.OneInstrumentUnderItsPermanentId >/dev/null 2>&1 \
-        && fail "the CLAP host test passes with no plug-in where it was pointed"
-fi
+KESTROVA_CLAP_PLUGIN='C:\Program Files\Common Files\CLAP\Kestrova.clap' \
+    run "$build/kestrova_clap_tests.exe" --gtest_filter='-*Window*' >"$scratch/clap.log" 2>&1 \
+    || fail "the CLAP host test with the installed plug-in:"$'\n'"$(grep -E '^\[  FAILED|Failure|cannot open' "$scratch/clap.log" | head -20)"
+grep -q '^\[  PASSED  \]' "$scratch/clap.log" || fail "the CLAP host test ran no test: $(tail -5 "$scratch/clap.log")"
+# It loads the plug-in it is pointed at: a path where none is fails.
+KESTROVA_CLAP_PLUGIN='C:\Program Files\Common Files\CLAP\None.clap' \
+    run "$build/kestrova_clap_tests.exe" --gtest_filter=ClapPlugin.OneInstrumentUnderItsPermanentId >/dev/null 2>&1 \
+    && fail "the CLAP host test passes with no plug-in where it was pointed"
 
 # The user's own session in the install folder stays, with the folders that hold it.
 mine="Program Files/Kestrova/sessions/mine.kses"
