@@ -49,7 +49,7 @@ std::variant<LaunchOptions, UsageError> parseCommandLine (const juce::StringArra
     {
         const auto& argument = arguments[i];
         const auto hasValue = i + 1 < arguments.size();
-        const auto needsValue = juce::StringArray { "--session", "--stop-after", "--set", "--noise", "--noise-db" }.contains (argument);
+        const auto needsValue = juce::StringArray { "--session", "--edit", "--stop-after", "--set", "--noise", "--noise-db" }.contains (argument);
 
         if (needsValue && ! hasValue)
             return UsageError { argument + " needs a value (see --help)" };
@@ -75,6 +75,13 @@ std::variant<LaunchOptions, UsageError> parseCommandLine (const juce::StringArra
                 return UsageError { missing };
 
             options.session = locations::resolveSession (fileOrName, workingDirectory);
+        }
+        else if (argument == "--edit")
+        {
+            const auto& fileOrName = arguments[++i];
+            const auto workingDirectory = juce::File::getCurrentWorkingDirectory();
+            const auto found = locations::resolveSession (fileOrName, workingDirectory);
+            options.edit = found.exists() ? found : workingDirectory.getChildFile (fileOrName);
         }
         else if (argument == "--noise")
         {
@@ -115,8 +122,8 @@ std::variant<LaunchOptions, UsageError> parseCommandLine (const juce::StringArra
 juce::String usageText()
 {
     const auto* beforeTheUsersSessions =
-        "usage: kestrova-app [--play] [--session FILE|NAME] [--stop-after S] [--set id=value]...\n"
-        "                    [--noise COLOUR] [--noise-db D]\n"
+        "usage: kestrova-app [--play] [--session FILE|NAME] [--edit FILE|NAME] [--stop-after S]\n"
+        "                    [--set id=value]... [--noise COLOUR] [--noise-db D]\n"
         "\n"
         "Kestrova plays a binaural beat on your headphones: the plug-in's window with a transport.\n"
         "\n"
@@ -128,6 +135,10 @@ juce::String usageText()
     const auto* afterTheUsersSessions =
         "                      kestrova-app --session sessions/demo.kses --play\n"
         "                      kestrova-app --session sleep --play\n"
+        "  --edit FILE|NAME  open a session in the session editor (Ctrl+E); a FILE that does\n"
+        "                    not exist yet is a new session, written there by Save; a built-in\n"
+        "                    session opens read-only and is saved under a new name\n"
+        "                      kestrova-app --edit my-evening.kses\n"
         "  --stop-after S    fade out and stop after S seconds of playing (the sleep timer),\n"
         "                    at most 86400 (24 hours)\n"
         "                      kestrova-app --play --stop-after 1800\n"
@@ -143,8 +154,13 @@ juce::String usageText()
         "  --version         print the version\n"
         "  --help            print this help\n"
         "\n"
-        "Keys: space plays and pauses, Ctrl+O opens a session file, Ctrl+Q quits, Esc closes a\n"
-        "dialog. Settings (audio device, the plug-in's state, window place and size, sleep timer,\n"
+        "Keys: space plays and pauses, Ctrl+O opens a session file, Ctrl+E the session editor,\n"
+        "Ctrl+Q quits, Esc closes a dialog. In the editor: click adds a point, drag moves it (Shift:\n"
+        "without snapping), Delete removes it, J makes it jump or glide, double-click types its\n"
+        "time and value, Ctrl+Z and Ctrl+Shift+Z undo and redo, Ctrl+S saves, a click on the\n"
+        "time axis plays from there, Ctrl and the wheel zoom.\n"
+        "\n"
+        "Settings (audio device, the plug-in's state, window place and size, sleep timer,\n"
 #if JUCE_WINDOWS
         "volume, noise bed) are kept in %APPDATA%\\Kestrova\\Kestrova.settings, saved a second\n"
         "after each change and at exit (exit code 1 when a change could not be saved); a\n"

@@ -14,6 +14,8 @@ struct LaunchOptions
 {
     bool play = false;
     juce::File session;
+    /** A session file to open in the session editor (created on its first save if it is new). */
+    std::optional<juce::File> edit;
     /** Stop, fading out, after this many seconds of playing. */
     std::optional<double> stopAfterSeconds;
     /** Parameter settings from --set, applied after the remembered state and remembered in turn;

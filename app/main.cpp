@@ -53,7 +53,7 @@ public:
 
         // Before anything slow, so that a quit request while starting ends the app cleanly.
         quitSignals = std::make_unique<QuitSignals> ([this]
-                                                     { systemRequestedQuit(); });
+                                                     { quit(); });
 
         std::optional<session::Session> sessionToPlay;
 
@@ -93,7 +93,16 @@ public:
         settings = nullptr;
     }
 
-    void systemRequestedQuit() override { quit(); }
+    // The window's close button and Ctrl+Q ask about the session editor's unsaved changes first;
+    // a quit signal (QuitSignals) quits at once, as a session manager expects.
+    void systemRequestedQuit() override
+    {
+        if (window != nullptr)
+            window->getContent().whenEditsAreSettled ([this]
+                                                      { quit(); });
+        else
+            quit();
+    }
 
 private:
     static juce::String noDisplayMessage()

@@ -8,6 +8,7 @@ if (NOT KESTROVA_SANITIZE)
         app/headphone_check.cpp
         app/output_stage.cpp
         app/player_engine.cpp
+        app/session_slot.cpp
         app/transport_play_head.cpp)
     target_include_directories (KestrovaAppEngine PUBLIC app)
     target_link_libraries (KestrovaAppEngine PUBLIC KestrovaShared KestrovaSessionDriver KestrovaNoiseAndFades PRIVATE KestrovaWarnings)
@@ -25,9 +26,12 @@ if (NOT KESTROVA_SANITIZE)
         app/app_look_and_feel.cpp
         app/app_settings.cpp
         app/command_line.cpp
+        app/focus_ring.cpp
         app/main_component.cpp
         app/main_window.cpp
         app/quit_signals.cpp
+        app/session_editor_view.cpp
+        app/session_editor_window.cpp
         app/session_panel.cpp
         app/sound_bar.cpp
         app/status_line.cpp
@@ -35,5 +39,5 @@ if (NOT KESTROVA_SANITIZE)
     # The window's icon is the desktop's own (packaging/icons), built into the program.
     juce_add_binary_data (KestrovaAppIcon HEADER_NAME app_icon_data.h NAMESPACE app_icon_data
         SOURCES "${CMAKE_SOURCE_DIR}/packaging/icons/kestrova-64.png")
-    target_link_libraries (kestrova-app PRIVATE KestrovaAppEngine KestrovaAppParts KestrovaDurableFile KestrovaLocations KestrovaAppIcon KestrovaWarnings)
+    target_link_libraries (kestrova-app PRIVATE KestrovaAppEngine KestrovaAppParts KestrovaRender KestrovaDurableFile KestrovaLocations KestrovaAppIcon KestrovaWarnings)
 endif()
