@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the Windows downloads from the cross-build of scripts/build-windows.sh, both from one
 # staged folder: Kestrova.vst3, CLAP\Kestrova.clap, kestrova-render.exe, kestrova-app.exe, the
-# sessions, README.md, LICENSE and INSTALL.txt (how to install the plug-in into
-# C:\Program Files\Common Files\VST3), text with Windows' line ends.
+# sessions, README.md, LICENSE, COPYRIGHT.txt (what the binaries contain, under which licences)
+# and INSTALL.txt (how to install the plug-ins into C:\Program Files\Common Files\VST3 and
+# ...\CLAP), text with Windows' line ends.
 #   dist/Kestrova-<version>-windows-x64.zip          the folder as it is
 #   dist/Kestrova-<version>-windows-x64-setup.exe    the installer (scripts/make-windows-installer.sh)
 # Prints the zip's path, then the installer's.
@@ -37,6 +38,7 @@ for session in sessions/*.kses; do
 done
 windows_text README.md "$folder/README.md"
 windows_text LICENSE "$folder/LICENSE"
+windows_text packaging/debian/copyright "$folder/COPYRIGHT.txt"
 sed "s/@VERSION@/$version/" packaging/windows/INSTALL.txt | windows_text /dev/stdin "$folder/INSTALL.txt"
 
 zip="$PWD/dist/$name.zip"
