@@ -6,6 +6,7 @@ if (NOT KESTROVA_SANITIZE)
     add_executable (kestrova_app_tests
         tests/test_main.cpp
         tests/x11_screen.cpp
+        tests/app/app_editor_tests.cpp
         tests/app/app_listening_tests.cpp
         tests/app/app_session_tests.cpp
         tests/app/app_test_support.cpp
@@ -18,14 +19,14 @@ if (NOT KESTROVA_SANITIZE)
     target_compile_definitions (kestrova_app_tests PRIVATE
         KESTROVA_APP_PATH="$<TARGET_FILE:kestrova-app>"
         KESTROVA_RENDER_PATH="$<TARGET_FILE:kestrova-render>")
-    target_link_libraries (kestrova_app_tests PRIVATE KestrovaShared KestrovaWarnings GTest::gtest X11::X11 PkgConfig::KestrovaJack)
+    target_link_libraries (kestrova_app_tests PRIVATE KestrovaShared KestrovaRender KestrovaWarnings GTest::gtest X11::X11 PkgConfig::KestrovaJack)
     add_dependencies (kestrova_app_tests kestrova-app kestrova-render)
 
     # Each test starts its own JACK server and app; a whole session plays in real time. One JACK
     # server at a time (the lock is shared with the jalv tests): jackd2's servers share one
     # registry per user, and a server starting beside another one that is running makes the
     # other's next clients fail to open.
-    gtest_discover_tests (kestrova_app_tests DISCOVERY_MODE PRE_TEST TEST_FILTER "-AppWindow.*:AppWindowSize.*:AppWindowValues.*:AppKeyboard.*:AppKeys.*:AppScreen.*"
+    gtest_discover_tests (kestrova_app_tests DISCOVERY_MODE PRE_TEST TEST_FILTER "-AppWindow.*:AppWindowSize.*:AppWindowValues.*:AppKeyboard.*:AppKeys.*:AppScreen.*:AppEditor.*:AppEditorOnJack.*"
                           PROPERTIES TIMEOUT 180 RESOURCE_LOCK jackd LABELS audio-server)
 
     # These look at one place of the screen and click there: one after another, and alone.
@@ -41,6 +42,13 @@ if (NOT KESTROVA_SANITIZE)
     add_test (NAME AppWindowSize.EveryControlShowsAfterAShrinkAndASavedTinySizeOpensAtTheSmallestFullOne
         COMMAND kestrova_app_tests --gtest_filter=AppWindowSize.*)
     set_tests_properties (AppWindowSize.EveryControlShowsAfterAShrinkAndASavedTinySizeOpensAtTheSmallestFullOne PROPERTIES TIMEOUT 120 RUN_SERIAL TRUE)
+
+    # The editor is driven by the pointer and the keys: nothing else may take them or cover it.
+    add_test (NAME AppEditor.PointsAddedDraggedMadeToJumpRemovedUndoneAndRedoneAreSavedAsSessionText
+        COMMAND kestrova_app_tests --gtest_filter=AppEditor.*)
+    set_tests_properties (AppEditor.PointsAddedDraggedMadeToJumpRemovedUndoneAndRedoneAreSavedAsSessionText PROPERTIES TIMEOUT 120 RUN_SERIAL TRUE)
+    add_test (NAME AppEditorOnJack.TheRecordedBeatFollowsTheDrawnLine COMMAND kestrova_app_tests --gtest_filter=AppEditorOnJack.*)
+    set_tests_properties (AppEditorOnJack.TheRecordedBeatFollowsTheDrawnLine PROPERTIES TIMEOUT 240 RUN_SERIAL TRUE RESOURCE_LOCK jackd LABELS audio-server)
 
     add_test (NAME AppWindowValues.TheControlsShowWhatASessionPlaysWhereItsTransportStands
         COMMAND kestrova_app_tests --gtest_filter=AppWindowValues.*)

@@ -1,7 +1,7 @@
 # The Windows build's tests, run by ctest under Wine inside the tests' X display (scripts/test.sh,
-# suite "windows"). Besides the processor-level suite (cmake/Tests.cmake): the built module
-# through JUCE's VST3 hosting for Windows, and the version resources and imported DLLs of the
-# module and the programs.
+# suite "windows"). Besides the processor-level suite (cmake/Tests.cmake) and the CLAP host test
+# (cmake/ClapTests.cmake): the built module through JUCE's VST3 hosting for Windows, and the
+# version resources and imported DLLs of the plug-ins and the programs.
 #
 # Not run under Wine, and why:
 #   - the real-time checks: they replace the allocator and the pthread functions by symbol
@@ -23,7 +23,7 @@ find_program (KESTROVA_WRESTOOL wrestool REQUIRED)
 find_program (KESTROVA_MINGW_OBJDUMP ${KESTROVA_MINGW_TRIPLET}-objdump REQUIRED)
 add_test (NAME WindowsBinaries.VersionResourcesAndSystemImports
     COMMAND bash "${CMAKE_SOURCE_DIR}/tests/windows/check_binaries.sh" "${KESTROVA_WRESTOOL}" "${KESTROVA_MINGW_OBJDUMP}"
-            "$<TARGET_FILE:Kestrova_VST3>" "$<TARGET_FILE:kestrova-render>" "$<TARGET_FILE:kestrova-app>")
+            "$<TARGET_FILE:Kestrova_VST3>" "$<TARGET_FILE:Kestrova_CLAP>" "$<TARGET_FILE:kestrova-render>" "$<TARGET_FILE:kestrova-app>")
 set_tests_properties (WindowsBinaries.VersionResourcesAndSystemImports PROPERTIES TIMEOUT 60)
 
 # The renderer against the Linux renderer of a Linux build folder (scripts/test.sh passes its own).

@@ -9,7 +9,9 @@ namespace clap_hosting
 {
 juce::File builtPlugin()
 {
-    return juce::File (KESTROVA_CLAP_PATH);
+    // The installer's test points the host at the installed copy instead.
+    const auto installed = juce::SystemStats::getEnvironmentVariable ("KESTROVA_CLAP_PLUGIN", {});
+    return juce::File (installed.isNotEmpty() ? installed : juce::String (KESTROVA_CLAP_PATH));
 }
 
 //==============================================================================
@@ -162,16 +164,8 @@ bool Instance::initAndActivate (double sampleRate, uint32_t maxBlockSize)
     if (! plugin->init (plugin))
         return false;
 
-    if (const auto* params = extension<clap_plugin_params> (CLAP_EXT_PARAMS))
-    {
-        for (uint32_t index = 0; index < params->count (plugin); ++index)
-        {
-            clap_param_info info {};
-
-            if (params->get_info (plugin, index, &info))
-                parameterInfo[info.id] = info;
-        }
-    }
+    for (const auto& info : parameters())
+        parameterInfo[info.id] = info;
 
     activeSampleRate = sampleRate;
     active = plugin->activate (plugin, sampleRate, 1, maxBlockSize);
