@@ -79,7 +79,10 @@ add_executable (kestrova_host_tests
 kestrova_test_loads_module (kestrova_host_tests)
 target_link_libraries (kestrova_host_tests PRIVATE KestrovaHosting KestrovaWarnings GTest::gtest X11::X11)
 # Sanitizer builds and a loaded machine make the window tests slow, never wrong: they poll.
-gtest_discover_tests (kestrova_host_tests DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT 300)
+gtest_discover_tests (kestrova_host_tests DISCOVERY_MODE PRE_TEST TEST_FILTER "-HostWindow.*" PROPERTIES TIMEOUT 300)
+# The window tests read the screen's pixels: alone, so that no other test's window covers them.
+gtest_discover_tests (kestrova_host_tests DISCOVERY_MODE PRE_TEST TEST_FILTER "HostWindow.*" TEST_LIST kestrova_host_window_tests
+                      PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE)
 
 # The window's tests again with another default typeface (JUCE reads its fonts from
 # JUCE_FONT_PATH): what they check must not depend on one font's shapes or anti-aliasing.
@@ -88,6 +91,7 @@ add_test (NAME window_in_process_with_another_font COMMAND kestrova_tests --gtes
 add_test (NAME window_on_screen_with_another_font COMMAND kestrova_host_tests --gtest_filter=HostWindow.ShowsTheEditorOnScreen)
 set_tests_properties (window_in_process_with_another_font window_on_screen_with_another_font
     PROPERTIES ENVIRONMENT "JUCE_FONT_PATH=${KESTROVA_OTHER_FONT_DIR}" TIMEOUT 300)
+set_tests_properties (window_on_screen_with_another_font PROPERTIES RUN_SERIAL TRUE)
 
 # Every project file must be formatted as .clang-format says.
 find_program (KESTROVA_CLANG_FORMAT NAMES clang-format clang-format-14 REQUIRED)
