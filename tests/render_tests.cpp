@@ -273,9 +273,9 @@ TEST (RenderOutput, FormatsAndRates)
         for (int channel = 0; channel < 2; ++channel)
             EXPECT_NEAR (rmsDb (decoded->audio.getReadPointer (channel, (int) (0.2 * c.sampleRate)), (int) (1.2 * c.sampleRate)), expectedRmsDb, 0.5) << c.output;
 
-        // Another reader finds nothing amiss in the headers of the formats JUCE writes (sox
-        // warns of a float WAV without the extension of its format chunk).
-        if (c.decoder.isEmpty())
+        // Another reader finds nothing amiss in the headers (sox warns of a float WAV without
+        // the extension of its format chunk); it reads every format but Opus.
+        if (! c.output.endsWith (".opus"))
         {
             juce::ChildProcess sox;
             ASSERT_TRUE (sox.start (juce::StringArray { "sox", folder.file (c.output).getFullPathName(), "-n" }, juce::ChildProcess::wantStdErr));
