@@ -12,21 +12,22 @@ build=build/release
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DKESTROVA_BUILD_TESTS=OFF
 cmake --build "$build" --parallel "$(nproc)" --target Kestrova_VST3 Kestrova_LV2 kestrova-render kestrova-app
 
-bundle="$build/Kestrova_artefacts/Release/VST3/Kestrova.vst3"
+# Where the build put each artefact: KESTROVA_VST3, KESTROVA_LV2, KESTROVA_RENDER, KESTROVA_APP.
+source "$build/artefacts.sh"
+
 mkdir -p "$HOME/.vst3"
 rm -rf "$HOME/.vst3/Kestrova.vst3"
-cp -R "$bundle" "$HOME/.vst3/"
+cp -R "$KESTROVA_VST3" "$HOME/.vst3/"
 echo "Installed $HOME/.vst3/Kestrova.vst3"
 
-lv2_bundle="$build/Kestrova_artefacts/Release/LV2/Kestrova.lv2"
 mkdir -p "$HOME/.lv2"
 rm -rf "$HOME/.lv2/Kestrova.lv2"
-cp -R "$lv2_bundle" "$HOME/.lv2/"
+cp -R "$KESTROVA_LV2" "$HOME/.lv2/"
 echo "Installed $HOME/.lv2/Kestrova.lv2"
 
 mkdir -p out
-"$build/kestrova-render" --plugin "$HOME/.vst3/Kestrova.vst3" --session sessions/demo.kses \
+"$KESTROVA_RENDER" --plugin "$HOME/.vst3/Kestrova.vst3" --session sessions/demo.kses \
     --noise pink --noise-db -38 --fade-in 8 --fade-out 10 \
     --plot out/kestrova-demo.png out/kestrova-demo.wav
 
-echo "Built the stand-alone app: $build/kestrova-app (try: $build/kestrova-app --session sessions/demo.kses --play)"
+echo "Built the stand-alone app: $KESTROVA_APP (try: $KESTROVA_APP --session sessions/demo.kses --play)"

@@ -361,7 +361,7 @@ TEST (AppCommandLine, HelpAndErrorsExitWithTheirCodesAndOneLine)
 
     const CommandLineCase cases[] = {
         { { "--help" }, 0, "--stop-after S" },
-        { { "--version" }, 0, "Kestrova 1.0.0" },
+        { { "--version" }, 0, "Kestrova " JucePlugin_VersionString },
         { { "--bogus" }, 2, "unknown option '--bogus'" },
         { { "--stop-after" }, 2, "--stop-after needs a value" },
         { { "--stop-after", "0" }, 2, "above 0 and at most 86400 (24:00:00), not '0'" },

@@ -58,7 +58,7 @@ TEST_F (ModuleFactory, TwoClassesComponentAndController)
         EXPECT_EQ (info.cardinality, PClassInfo::kManyInstances);
         EXPECT_STREQ (info.name, "Kestrova");
         EXPECT_STREQ (info.vendor, "Halvren");
-        EXPECT_STREQ (info.version, "1.0.0");
+        EXPECT_STREQ (info.version, JucePlugin_VersionString);
         EXPECT_STREQ (info.subCategories, "Instrument|Synth");
         EXPECT_EQ (info.classFlags, 2u);
         // The SDK bundled with the JUCE in use names itself here.

@@ -45,7 +45,7 @@ TEST_F (HostedPlugin, DescribesAnInstrumentFromHalvren)
 
     EXPECT_EQ (description.name, "Kestrova");
     EXPECT_EQ (description.manufacturerName, "Halvren");
-    EXPECT_EQ (description.version, "1.0.0");
+    EXPECT_EQ (description.version, JucePlugin_VersionString);
     EXPECT_TRUE (description.isInstrument);
     EXPECT_EQ (description.category, "Instrument|Synth");
     EXPECT_EQ (description.numInputChannels, 0);
