@@ -75,6 +75,11 @@ private:
     void showStatus();
     void applySetting (const session::ParameterValue& setting);
     void applySound (const SoundBar::Settings& sound);
+    void takeSoundFromTheBar (const SoundBar::Settings& sound);
+    static bool sameNoise (const SoundBar::Settings& a, const SoundBar::Settings& b);
+    void showSound (const SoundBar::Settings& sound);
+    SoundBar::Settings soundThatPlays() const;
+    void showWhatPlays (bool playing);
     void keepSoundSettings (const SoundBar::Settings& sound);
     void connectTransportBar();
     void keepKeyboardForTheTransport();
@@ -128,6 +133,8 @@ private:
 
     /** The noise bed the listener chose, as last applied. */
     SoundBar::Settings ownSound;
+    /** What the sound bar shows: the listener's noise bed, or a playing session's. */
+    SoundBar::Settings shownSound;
     /** Set when the listener changes the noise bed while a session plays: from then on the
         listener's noise plays in place of the session's, until another session is opened.
     */

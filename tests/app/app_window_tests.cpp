@@ -85,17 +85,25 @@ struct AppWindow
         return x11_screen::grab (bounds().withHeight (330));
     }
 
-    /** The controls once the app has drawn them: two looks a moment apart agree. */
-    juce::Image drawnControls() const
+    /** The volume and the noise bed under the transport. */
+    juce::Image soundBar() const
     {
-        auto image = controls();
+        return x11_screen::grab (bounds().withTrimmedTop (378).withHeight (40));
+    }
+
+    /** A part of the window once the app has drawn it: two looks a moment apart agree. */
+    juce::Image drawn (juce::Image (AppWindow::*part)() const = &AppWindow::controls) const
+    {
+        auto image = (this->*part)();
         pollUntil (launchSeconds, [&]
                    {
                        juce::Thread::sleep (300);
-                       const auto earlier = std::exchange (image, controls());
+                       const auto earlier = std::exchange (image, (this->*part)());
                        return samePixels (earlier, image); });
         return image;
     }
+
+    juce::Image drawnControls() const { return drawn(); }
 
     /** Whether the screen shows these controls, once the app has drawn them. */
     bool shows (const juce::Image& expected) const
@@ -160,6 +168,41 @@ TEST (AppSettingsFile, APresetFromTheCommandLineSetsThePresetAndALaterBeatStays)
         EXPECT_EQ (savedParameter (home, "preset"), std::optional (c.preset)) << "the preset box shows it";
         EXPECT_EQ (savedParameter (home, "binauralFreq"), std::optional (c.beatHz));
     }
+}
+
+// A session that stands still shows in the controls the values it plays where it stands, its
+// noise bed too, exactly as the same values given on the command line show.
+TEST (AppWindowValues, TheControlsShowWhatASessionPlaysWhereItsTransportStands)
+{
+    if (! hasDisplay())
+        GTEST_SKIP() << "no X display: DISPLAY is not set (scripts/test.sh starts Xvfb)";
+
+    x11_screen::installErrorHandler();
+
+    const auto look = [] (const juce::StringArray& arguments)
+    {
+        TemporaryHome home;
+        const auto app = launchWithoutOutput (home, arguments);
+        const auto window = findAppWindow();
+        std::pair<juce::Image, juce::Image> seen;
+
+        if (window.has_value())
+            seen = { window->drawn (&AppWindow::controls), window->drawn (&AppWindow::soundBar) };
+
+        EXPECT_TRUE (window.has_value()) << app->standardError();
+        EXPECT_EQ (app->terminate (20.0), std::optional<int> (0)) << app->standardError();
+        return seen;
+    };
+
+    // meditation.kses starts at beat 10, tone 200, level -26, pink noise at -48 dB.
+    const auto session = look ({ "--session", "meditation" });
+    const auto sameValues = look ({ "--set", "binauralFreq=10", "--set", "baseFreq=200", "--set", "levelDb=-26", "--noise", "pink", "--noise-db", "-48" });
+    const auto listenersOwn = look ({});
+
+    EXPECT_TRUE (samePixels (session.first, sameValues.first)) << "the sliders show the session's start";
+    EXPECT_TRUE (samePixels (session.second, sameValues.second)) << "the noise controls show the session's noise";
+    EXPECT_FALSE (samePixels (session.first, listenersOwn.first)) << "the look tells the values apart";
+    EXPECT_FALSE (samePixels (session.second, listenersOwn.second)) << "the look tells the noise beds apart";
 }
 
 // The window where no other window covers its status line and its sound bar: the volume slider's
