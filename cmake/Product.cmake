@@ -27,6 +27,10 @@ math (EXPR KESTROVA_LV2_MICRO_VERSION "2 * ${PROJECT_VERSION_PATCH}")
 # Where a build puts the plug-in's bundles (JUCE chooses; these read its choice).
 set (KESTROVA_VST3_BUNDLE "$<TARGET_GENEX_EVAL:Kestrova_VST3,$<TARGET_PROPERTY:Kestrova_VST3,JUCE_PLUGIN_ARTEFACT_FILE>>")
 set (KESTROVA_LV2_BUNDLE "$<TARGET_GENEX_EVAL:Kestrova_LV2,$<TARGET_PROPERTY:Kestrova_LV2,JUCE_PLUGIN_ARTEFACT_FILE>>")
+set (KESTROVA_CLAP_FILE "$<TARGET_GENEX_EVAL:Kestrova_CLAP,$<TARGET_PROPERTY:Kestrova_CLAP,JUCE_PLUGIN_ARTEFACT_FILE>>")
+
+# The CLAP id. Once released, it never changes: hosts store it in every saved project.
+set (KESTROVA_CLAP_ID com.halvren.kestrova)
 
 # Where an installation puts the module and the sessions, under its prefix (packaging/ installs
 # them there; locations/ looks there). A Windows program is unpacked as one folder: the
@@ -44,13 +48,18 @@ else()
 endif()
 
 # <build>/artefacts.sh, for the scripts: the version and where this build put each artefact, as
-# shell variables (KESTROVA_VERSION, KESTROVA_VST3, and KESTROVA_LV2, KESTROVA_RENDER and
-# KESTROVA_APP where the build makes them). Called once every target is defined.
+# shell variables (KESTROVA_VERSION, KESTROVA_VST3, and KESTROVA_LV2, KESTROVA_CLAP,
+# KESTROVA_RENDER and KESTROVA_APP where the build makes them). Called once every target is
+# defined.
 function (kestrova_write_artefacts_file)
     set (lines "KESTROVA_NAME='${PROJECT_NAME}'" "KESTROVA_VERSION='${PROJECT_VERSION}'" "KESTROVA_VST3='${KESTROVA_VST3_BUNDLE}'")
 
     if (TARGET Kestrova_LV2)
         list (APPEND lines "KESTROVA_LV2='${KESTROVA_LV2_BUNDLE}'")
+    endif()
+
+    if (TARGET Kestrova_CLAP)
+        list (APPEND lines "KESTROVA_CLAP='${KESTROVA_CLAP_FILE}'")
     endif()
 
     if (TARGET kestrova-render)

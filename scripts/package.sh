@@ -19,14 +19,14 @@ echo "=== package: configure and build ($build)" >&2
 hardening="-Wl,-z,relro -Wl,-z,now"
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DKESTROVA_BUILD_TESTS=OFF -DKESTROVA_BUILD_BENCH=OFF \
     -DCMAKE_EXE_LINKER_FLAGS="$hardening" -DCMAKE_MODULE_LINKER_FLAGS="$hardening" -DCMAKE_SHARED_LINKER_FLAGS="$hardening" >/dev/null
-cmake --build "$build" --parallel "$(nproc)" --target Kestrova_VST3 Kestrova_LV2 kestrova-render kestrova-app >&2
+cmake --build "$build" --parallel "$(nproc)" --target Kestrova_VST3 Kestrova_LV2 Kestrova_CLAP kestrova-render kestrova-app >&2
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 
 rm -rf "$stage"
 DESTDIR=$stage cmake --install "$build" --prefix /usr >/dev/null
 
 # What Debian's helpers (dh_strip, dh_compress, dh_installdocs) would do.
-find "$stage/usr/bin" "$stage/usr/lib" -type f \( -name '*.so' -o -perm -u+x \) \
+find "$stage/usr/bin" "$stage/usr/lib" -type f \( -name '*.so' -o -name '*.clap' -o -perm -u+x \) \
     -exec strip --strip-unneeded --remove-section=.comment --remove-section=.note {} +
 gzip -9n "$stage"/usr/share/man/man1/*.1
 docs=$stage/usr/share/doc/kestrova
@@ -42,7 +42,7 @@ shlibs=$(mktemp -d)
 trap 'rm -rf "$shlibs"' EXIT
 mkdir "$shlibs/debian"
 printf 'Source: kestrova\n\nPackage: kestrova\nArchitecture: amd64\n' >"$shlibs/debian/control"
-mapfile -t binaries < <(find "$stage/usr" -type f \( -name '*.so' -o -path '*/bin/*' \))
+mapfile -t binaries < <(find "$stage/usr" -type f \( -name '*.so' -o -name '*.clap' -o -path '*/bin/*' \))
 depends=$(cd "$shlibs" && dpkg-shlibdeps -O "${binaries[@]}" 2>/dev/null | sed -n 's/^shlibs:Depends=//p')
 # JUCE opens the X11 libraries its windows need with dlopen, where dpkg-shlibdeps cannot see them
 # (JACK too, which the control file recommends: without it the app plays through ALSA).
