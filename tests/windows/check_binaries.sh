@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# The Windows module and programs as Windows sees them: each carries the version resource
+# The Windows plug-ins and programs as Windows sees them: each carries the version resource
 # (company, product, version, and the fixed file version VERSION.0) and imports only DLLs that
 # Windows itself provides, so nothing else has to be installed beside them.
-#   check_binaries.sh <version MAJOR.MINOR.PATCH> <wrestool> <mingw objdump> <module DLL> <program.exe>...
+#   check_binaries.sh <version MAJOR.MINOR.PATCH> <wrestool> <mingw objdump> <plug-in DLL or program.exe>...
 set -uo pipefail
 version=$1 wrestool=$2 objdump=$3
 shift 3
@@ -50,17 +50,13 @@ check_imports() {
     done
 }
 
-module=$1
-shift
-check_version_resource "$module" "Kestrova"
-check_imports "$module"
-for program in "$@"; do
-    case $program in
-        *kestrova-render.exe) check_version_resource "$program" "Kestrova session renderer" ;;
-        *) check_version_resource "$program" "Kestrova" ;;
+for binary in "$@"; do
+    case $binary in
+        *kestrova-render.exe) check_version_resource "$binary" "Kestrova session renderer" ;;
+        *) check_version_resource "$binary" "Kestrova" ;;
     esac
-    check_imports "$program"
+    check_imports "$binary"
 done
 
-[ "$failures" -eq 0 ] && echo "version resources and imports as expected: $module $*"
+[ "$failures" -eq 0 ] && echo "version resources and imports as expected: $*"
 exit $((failures > 0))

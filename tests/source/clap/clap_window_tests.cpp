@@ -21,6 +21,18 @@ const char* const windowApi = CLAP_WINDOW_API_X11;
 
 const auto windowBackground = juce::Colour (0xff1e1e23);
 
+/** The pixels in an area that are not the window's background: something is drawn there. */
+int drawnPixels (const juce::Image& image, juce::Rectangle<int> area)
+{
+    int drawn = 0;
+
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            drawn += image.getPixelAt (x, y) != windowBackground ? 1 : 0;
+
+    return drawn;
+}
+
 bool shows540By330 (const ParentWindow& host)
 {
     const auto children = host.children();
@@ -43,8 +55,9 @@ TEST (ClapWindow, OpensInsideTheHostsWindowAndCloses)
     ASSERT_NE (gui, nullptr);
     EXPECT_TRUE (gui->is_api_supported (instance.plugin, windowApi, false));
 
-    // Away from where the other window tests, running at the same time, put theirs.
-    ParentWindow host ({ 60, 420, 560, 350 });
+    // The other window tests, running at the same time, fill the screen but for a column between
+    // their windows: the host's window stands there, and shows the left edge of the plug-in's.
+    ParentWindow host ({ 586, 420, 108, 340 });
     ASSERT_TRUE (host.isOpen()) << "cannot open the host's window";
 
     ASSERT_TRUE (gui->create (instance.plugin, windowApi, false));
@@ -64,16 +77,19 @@ TEST (ClapWindow, OpensInsideTheHostsWindowAndCloses)
 
     ASSERT_TRUE (shows540By330 (host)) << "the plug-in's window is not shown inside the host's at 540 x 330";
 
-    // The plug-in paints its window through the host's timer: the screen shows its background.
+    // The plug-in paints its window through the host's timer: the screen shows its background
+    // and the Preset caption.
     if (! host.grab().isNull())
     {
+        const juce::Rectangle<int> caption { 24, 66, 80, 30 };
         auto painted = false;
 
         while (! painted && juce::Time::getMillisecondCounter() < deadline)
         {
             instance.pumpMainThread (20);
             const auto picture = host.grab();
-            painted = picture.getPixelAt (3, 3) == windowBackground && picture.getPixelAt (536, 326) == windowBackground;
+            painted = picture.getPixelAt (3, 3) == windowBackground && picture.getPixelAt (3, 326) == windowBackground
+                      && drawnPixels (picture, caption) > 20;
         }
 
         EXPECT_TRUE (painted) << "the window was not painted";
