@@ -11,6 +11,7 @@ gtest_discover_tests (kestrova_session_tests DISCOVERY_MODE PRE_TEST PROPERTIES 
 add_executable (kestrova_render_tests
     tests/test_main.cpp
     tests/render_tests.cpp
+    tests/render_to_file_tests.cpp
     tests/render_noise_tests.cpp
     tests/file_output_tests.cpp
     tests/noise_player_tests.cpp
