@@ -37,8 +37,12 @@ struct UsageError
     juce::String message;
 };
 
-/** Reads the app's arguments (without the program name). */
-std::variant<LaunchOptions, UsageError> parseCommandLine (const juce::StringArray& arguments);
+/** Reads the app's arguments (without the program name); a session file is taken from
+    workingDirectory.
+*/
+std::variant<LaunchOptions, UsageError> parseCommandLine (const juce::StringArray& arguments, const juce::File& workingDirectory);
 
-/** The text of --help. */
-juce::String usageText();
+/** The text of --help. audioSystems: the kinds of device the app plays through without a saved
+    one, in the order it tries them.
+*/
+juce::String usageText (const juce::StringArray& audioSystems);

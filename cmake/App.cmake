@@ -2,8 +2,10 @@
 # playing on JACK or ALSA. Sanitizer builds test the plug-in only.
 if (NOT KESTROVA_SANITIZE)
     # What plays: the engine around the processor and the headphone check, also tested alone;
-    # sessions play through the session driver. The editor's model of a session is here too.
+    # sessions play through the session driver. The editor's model of a session and the
+    # command line are here too.
     add_library (KestrovaAppEngine STATIC
+        app/command_line.cpp
         app/edited_session.cpp
         app/headphone_check.cpp
         app/output_stage.cpp
@@ -11,7 +13,9 @@ if (NOT KESTROVA_SANITIZE)
         app/session_slot.cpp
         app/transport_play_head.cpp)
     target_include_directories (KestrovaAppEngine PUBLIC app)
-    target_link_libraries (KestrovaAppEngine PUBLIC KestrovaShared KestrovaSessionDriver KestrovaNoiseAndFades PRIVATE KestrovaWarnings)
+    target_link_libraries (KestrovaAppEngine
+        PUBLIC KestrovaShared KestrovaSessionDriver KestrovaNoiseAndFades
+        PRIVATE KestrovaCommandLine KestrovaLocations KestrovaWarnings)
 
     # The parts around it that are tested in process, without a device or a window.
     add_library (KestrovaAppParts STATIC
@@ -25,7 +29,6 @@ if (NOT KESTROVA_SANITIZE)
         app/app_icon.cpp
         app/app_look_and_feel.cpp
         app/app_settings.cpp
-        app/command_line.cpp
         app/focus_ring.cpp
         app/main_component.cpp
         app/main_window.cpp
@@ -39,5 +42,5 @@ if (NOT KESTROVA_SANITIZE)
     # The window's icon is the desktop's own (packaging/icons), built into the program.
     juce_add_binary_data (KestrovaAppIcon HEADER_NAME app_icon_data.h NAMESPACE app_icon_data
         SOURCES "${CMAKE_SOURCE_DIR}/packaging/icons/kestrova-64.png")
-    target_link_libraries (kestrova-app PRIVATE KestrovaAppEngine KestrovaAppParts KestrovaRender KestrovaDurableFile KestrovaLocations KestrovaAppIcon KestrovaWarnings)
+    target_link_libraries (kestrova-app PRIVATE KestrovaAppEngine KestrovaAppParts KestrovaRender KestrovaDurableFile KestrovaLocations KestrovaPlatform KestrovaAppIcon KestrovaWarnings)
 endif()

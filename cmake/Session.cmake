@@ -41,13 +41,15 @@ add_library (KestrovaRender STATIC
     render/output_format.cpp
     render/plot.cpp
     render/render_command.cpp
-    render/render_options.cpp
+    render/render_command_line.cpp
+    render/render_help.cpp
+    render/render_option_checks.cpp
     render/session_render.cpp
     render/tags.cpp)
 target_include_directories (KestrovaRender PUBLIC render)
 target_link_libraries (KestrovaRender
     PUBLIC KestrovaSession KestrovaSessionDriver KestrovaNoiseAndFades KestrovaHosting KestrovaLoudness
-    PRIVATE KestrovaDurableFile KestrovaLocations KestrovaWarnings)
+    PRIVATE KestrovaCommandLine KestrovaDurableFile KestrovaLocations KestrovaPlatform KestrovaWarnings)
 
 # The conversion of samples to integers for the file has a clip in its loop: without trapping
 # maths (which changes no result, only what may raise a floating-point exception) the compiler

@@ -31,6 +31,9 @@ juce::File pluginModule (const Context& = Context::current());
 juce::StringArray modulePlacesForHelp();
 juce::StringArray sessionPlacesForHelp();
 
+/** The app's settings file in the words of a help text. */
+juce::String settingsPlaceForHelp();
+
 /** The listener's own session folder, the first of sessionFolders(). */
 juce::File usersSessionFolder (const Context& = Context::current());
 

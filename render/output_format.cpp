@@ -1,5 +1,6 @@
 #include "output_format.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -217,9 +218,32 @@ juce::String extensionOf (OutputFormat format) { return infoOf (format).extensio
 
 juce::String describe (OutputFormat format) { return infoOf (format).description; }
 
+juce::StringArray formatNames()
+{
+    juce::StringArray names;
+
+    for (const auto& info : formats)
+        names.add (info.name);
+
+    return names;
+}
+
+juce::StringArray outputExtensions()
+{
+    juce::StringArray extensions;
+
+    for (const auto& info : formats)
+        extensions.addIfNotAlreadyThere (info.extension);
+
+    return extensions;
+}
+
+std::vector<double> supportedRates() { return { 44100.0, 48000.0, 96000.0 }; }
+
 bool isSupportedRate (double sampleRate)
 {
-    return sampleRate == 44100.0 || sampleRate == 48000.0 || sampleRate == 96000.0;
+    const auto rates = supportedRates();
+    return std::find (rates.begin(), rates.end(), sampleRate) != rates.end();
 }
 
 std::unique_ptr<juce::AudioFormatWriter> createWriter (OutputFormat format,

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace render
 {
@@ -30,7 +31,14 @@ juce::String extensionOf (OutputFormat);
 /** "WAV 24-bit", "FLAC 16-bit", "Ogg Vorbis 192 kbps", ... */
 juce::String describe (OutputFormat);
 
+/** Every --format name, in the order of the format table. */
+juce::StringArray formatNames();
+
+/** The extensions of the formats, each once: ".wav", ".flac", ".ogg". */
+juce::StringArray outputExtensions();
+
 /** The sample rates the renderer writes: 44100, 48000 and 96000 Hz. */
+std::vector<double> supportedRates();
 bool isSupportedRate (double sampleRate);
 
 /** A stereo writer of the format onto a new file, or null when it cannot be created. Every write

@@ -7,6 +7,8 @@ packages=(
     build-essential cmake pkg-config ccache git
     juce-modules-source juce-tools
     libgtest-dev googletest libbenchmark-dev
+    # Both programs read their command lines with CLI11 (header-only; the Windows build uses it too).
+    libcli11-dev
     clang-format clang libclang-rt-14-dev
     xvfb xauth x11-utils imagemagick
     # The window tests run with the default typeface (Liberation Sans) and again with DejaVu Sans;

@@ -162,16 +162,8 @@ bool Instance::initAndActivate (double sampleRate, uint32_t maxBlockSize)
     if (! plugin->init (plugin))
         return false;
 
-    if (const auto* params = extension<clap_plugin_params> (CLAP_EXT_PARAMS))
-    {
-        for (uint32_t index = 0; index < params->count (plugin); ++index)
-        {
-            clap_param_info info {};
-
-            if (params->get_info (plugin, index, &info))
-                parameterInfo[info.id] = info;
-        }
-    }
+    for (const auto& info : parameters())
+        parameterInfo[info.id] = info;
 
     activeSampleRate = sampleRate;
     active = plugin->activate (plugin, sampleRate, 1, maxBlockSize);
