@@ -29,6 +29,7 @@ if (NOT KESTROVA_SANITIZE)
         app/app_icon.cpp
         app/app_look_and_feel.cpp
         app/app_settings.cpp
+        app/export_dialog.cpp
         app/focus_ring.cpp
         app/main_component.cpp
         app/main_window.cpp

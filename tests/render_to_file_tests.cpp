@@ -1,11 +1,12 @@
 // renderToFile, the renderer's library way to its files (the app exports through it): the same
-// bytes as kestrova-render with the same settings in every format, its progress, and a cancel
-// that leaves nothing behind.
+// bytes as kestrova-render with the same settings in every format (Ogg but for its random stream
+// serial number), its progress, and a cancel that leaves nothing behind.
 
 #include "render_command.h"
 #include "render_fixture.h"
 
 #include <atomic>
+#include <cstring>
 
 namespace
 {
@@ -24,6 +25,37 @@ juce::MemoryBlock bytesOf (const juce::File& file)
     EXPECT_TRUE (file.loadFileAsData (bytes)) << file.getFullPathName();
     return bytes;
 }
+
+/** An Ogg file with each page's stream serial number and checksum zeroed: JUCE's Vorbis writer
+    picks a random serial number for every file, even two of kestrova-render's own, and the
+    checksum covers it. Everything else (the audio packets, the tags, the page layout) is left.
+*/
+juce::MemoryBlock withoutOggSerials (juce::MemoryBlock bytes)
+{
+    auto* data = static_cast<juce::uint8*> (bytes.getData());
+    const auto size = bytes.getSize();
+    constexpr std::size_t serialAt = 14, checksumAt = 22, segmentsAt = 26, headerSize = 27;
+
+    for (std::size_t page = 0; page + headerSize <= size;)
+    {
+        EXPECT_EQ (std::memcmp (data + page, "OggS", 4), 0) << "no Ogg page at byte " << page;
+
+        if (std::memcmp (data + page, "OggS", 4) != 0)
+            break;
+
+        std::memset (data + page + serialAt, 0, 4);
+        std::memset (data + page + checksumAt, 0, 4);
+        const std::size_t segments = data[page + segmentsAt];
+        std::size_t bodySize = 0;
+
+        for (std::size_t i = 0; i < segments && page + headerSize + i < size; ++i)
+            bodySize += data[page + headerSize + i];
+
+        page += headerSize + segments + bodySize;
+    }
+
+    return bytes;
+}
 } // namespace
 
 TEST (RenderToFile, WritesTheSameBytesAsTheCommandInEveryFormat)
@@ -33,7 +65,7 @@ TEST (RenderToFile, WritesTheSameBytesAsTheCommandInEveryFormat)
     for (const auto* folder : { &commandFolder, &libraryFolder })
         folder->writeText ("s.kses", sessionText);
 
-    for (const juce::String format : { "wav16", "wav24", "wav32f", "flac16", "flac24", "ogg" })
+    for (const auto& format : render::formatNames())
     {
         SCOPED_TRACE (format);
         const auto output = "out-" + format + render::extensionOf (*render::formatNamed (format));
@@ -48,9 +80,16 @@ TEST (RenderToFile, WritesTheSameBytesAsTheCommandInEveryFormat)
         const auto summary = render::renderToFile (optionsFor (libraryFolder, withModule), {}, error);
         ASSERT_TRUE (summary.has_value()) << error;
 
-        const auto expected = bytesOf (commandFolder.file (output));
+        auto expected = bytesOf (commandFolder.file (output)), actual = bytesOf (libraryFolder.file (output));
         EXPECT_GT (expected.getSize(), 1000u);
-        EXPECT_TRUE (expected == bytesOf (libraryFolder.file (output)));
+
+        if (format == "ogg")
+        {
+            expected = withoutOggSerials (expected);
+            actual = withoutOggSerials (actual);
+        }
+
+        EXPECT_TRUE (expected == actual);
     }
 }
 
