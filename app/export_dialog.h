@@ -7,8 +7,7 @@
 
 //==============================================================================
 /** The Export... dialog: renders a session file to an audio file through the renderer's own
-    library, so that the file is the one kestrova-render writes with the settings the dialog
-    states (it shows that command line). The render runs on a thread of its own with a progress
+    library, with the settings of the kestrova-render command line it shows. The render runs on a thread of its own with a progress
     bar; Cancel, closing the dialog or any failure leave no file behind.
 */
 class ExportDialog : public juce::Component,
