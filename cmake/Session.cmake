@@ -32,12 +32,18 @@ add_library (KestrovaLoudness STATIC loudness/integrated_loudness.cpp)
 target_include_directories (KestrovaLoudness PUBLIC loudness)
 target_link_libraries (KestrovaLoudness PRIVATE KestrovaWarnings)
 
+# The renderer's own encoders: MP3 through LAME, Opus through libopusenc (and libopus, which a
+# static libopusenc needs named).
+pkg_check_modules (KestrovaEncoders REQUIRED IMPORTED_TARGET lame libopusenc opus)
+
 # The renderer's parts (render/): the render loop through the hosted plug-in, the mix, the
 # output formats, the plot and the command line; tools/kestrova-render's main only calls it.
 add_library (KestrovaRender STATIC
     render/chunk_worker.cpp
     render/file_output.cpp
     render/mix.cpp
+    render/mp3_writer.cpp
+    render/opus_writer.cpp
     render/output_format.cpp
     render/plot.cpp
     render/render_command.cpp
@@ -49,7 +55,7 @@ add_library (KestrovaRender STATIC
 target_include_directories (KestrovaRender PUBLIC render)
 target_link_libraries (KestrovaRender
     PUBLIC KestrovaSession KestrovaSessionDriver KestrovaNoiseAndFades KestrovaHosting KestrovaLoudness
-    PRIVATE KestrovaCommandLine KestrovaDurableFile KestrovaLocations KestrovaPlatform KestrovaWarnings)
+    PRIVATE KestrovaCommandLine KestrovaDurableFile KestrovaLocations KestrovaPlatform KestrovaWarnings PkgConfig::KestrovaEncoders)
 
 # The conversion of samples to integers for the file has a clip in its loop: without trapping
 # maths (which changes no result, only what may raise a floating-point exception) the compiler

@@ -235,7 +235,7 @@ void printSummary (std::ostream& out, const RenderOptions& options, const Render
 
     out << "file: " << options.output.getFullPathName() << "\n"
         << "length: " << session::formatTime (seconds) << " (" << summary.samples << " samples)\n"
-        << "format: " << describe (options.format) << ", " << options.sampleRate << " Hz, stereo\n"
+        << "format: " << describe (options.format, options.encoding) << ", " << options.sampleRate << " Hz, stereo\n"
         << "end frequency: left " << frequencyText (summary.leftHz) << ", right " << frequencyText (summary.rightHz) << "\n"
         << "peak: " << decibelsText (summary.peak) << "\n"
         << "loudness: " << (summary.loudnessLufs ? juce::String (*summary.loudnessLufs, 1) + " LUFS" : juce::String ("below -70 LUFS (gated out)"))
@@ -336,7 +336,7 @@ private:
     {
         auto writeResult = juce::Result::ok();
         const auto tags = tagsFor (options);
-        auto writer = createWriter (options.format, file, options.sampleRate, writerMetadata (options.format, tags), writeResult);
+        auto writer = createWriter (options.format, file, options.sampleRate, writerMetadata (options.format, tags), writeResult, options.encoding);
 
         if (writer == nullptr)
         {

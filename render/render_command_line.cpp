@@ -42,6 +42,19 @@ std::string formatsHelp()
     return command_line::listText (wordsOf (formatNames())) + " (default: from OUTPUT's extension: " + command_line::listText (defaults, ", ") + ")";
 }
 
+/** MP3's quality and the bit rate of MP3 and Opus; which the format takes is checked with the format. */
+void declareEncoding (command_line::OptionParser& parser, GivenOptions& given)
+{
+    const auto quality = Range::wholeBetween (Mp3Quality::best, Mp3Quality::lowest);
+    const auto bitrate = Range::wholeBetween (OpusBitrate::minimum, OpusBitrate::maximum);
+    const auto standardQuality = std::to_string (Mp3Quality::standard), standardBitrate = std::to_string (OpusBitrate::standard);
+
+    parser.number ("--quality", "Q", "MP3's VBR quality, " + quality.shortText() + ", 0 the best and largest (default " + standardQuality + ")", quality, [&given] (double value)
+                   { given.encoding.quality = (int) value; });
+    parser.number ("--bitrate", "K", "MP3: a constant bit rate instead of VBR, " + bitratesText (OutputFormat::mp3).toStdString() + " kbps; Opus: its bit rate, " + bitratesText (OutputFormat::opus).toStdString() + " kbps (default " + standardBitrate + ")", bitrate, [&given] (double value)
+                   { given.encoding.bitrateKbps = (int) value; });
+}
+
 void declareLengthAndFormat (command_line::OptionParser& parser, const OptionTargets& to)
 {
     const auto seconds = Range::between (0.001, session::longestSeconds, {}, timeNote);
@@ -57,8 +70,9 @@ void declareLengthAndFormat (command_line::OptionParser& parser, const OptionTar
                    { options.fadeOutSeconds = value; });
     parser.word ("--format", "F", formatsHelp(), wordsOf (formatNames()), [&given] (const std::string& name)
                  { given.format = formatNamed (name); });
-    parser.number ("--sample-rate", "R", Range::oneOf (supportedRates()).text() + " (default 48000)", Range::oneOf (supportedRates()), [&options] (double rate)
+    parser.number ("--sample-rate", "R", Range::oneOf (supportedRates()).text() + " (default 48000); MP3 files " + sampleRatesText (OutputFormat::mp3).toStdString() + ", Opus files " + sampleRatesText (OutputFormat::opus).toStdString(), Range::oneOf (supportedRates()), [&options] (double rate)
                    { options.sampleRate = rate; });
+    declareEncoding (parser, given);
     const auto blockSize = Range::wholeBetween (1.0, 65536.0);
     parser.number ("--block-size", "N", "samples per plug-in block, " + blockSize.shortText() + " (default 512); settings change at block boundaries", blockSize, [&options] (double size)
                    { options.blockSize = (int) size; });

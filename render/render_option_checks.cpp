@@ -58,9 +58,22 @@ juce::String settleFormat (RenderOptions& options, const std::optional<OutputFor
         return "output " + shown (options.output.getFileName()) + ": unsupported format; use " + extensionsText() + ", or --format";
 
     if (format && implied && extensionOf (*format) != extensionOf (*implied))
-        return "--format " + juce::String (describe (*format)) + " writes " + extensionOf (*format) + " files, not " + extension;
+        return "--format " + nameOf (*format) + " writes " + extensionOf (*format) + " files, not " + extension;
 
     options.format = format ? *format : *implied;
+    return {};
+}
+
+/** Whether the format takes the bit rate or quality and the sample rate given; sets the encoding. */
+juce::String settleEncoding (RenderOptions& options, const Encoding& encoding)
+{
+    if (const auto problem = encodingProblem (options.format, encoding); problem.isNotEmpty())
+        return problem;
+
+    if (! takesSampleRate (options.format, options.sampleRate))
+        return "--sample-rate " + juce::String (options.sampleRate) + ": " + kindOf (options.format) + " files are " + sampleRatesText (options.format) + " Hz";
+
+    options.encoding = encoding;
     return {};
 }
 
@@ -102,6 +115,9 @@ juce::String checkTogether (RenderOptions& options, const GivenOptions& given)
         return "no output file given (for example out.wav)";
 
     if (const auto error = settleFormat (options, given.format); error.isNotEmpty())
+        return error;
+
+    if (const auto error = settleEncoding (options, given.encoding); error.isNotEmpty())
         return error;
 
     if (options.plot != juce::File() && ! options.plot.hasFileExtension ("png"))

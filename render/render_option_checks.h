@@ -9,6 +9,7 @@ struct GivenOptions
 {
     std::optional<double> seconds;
     std::optional<OutputFormat> format;
+    Encoding encoding; // --bitrate and --quality, checked against the format once it is settled
     bool backgroundDb = false;
 };
 

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Builds the Windows zip dist/Kestrova-<version>-windows-x64.zip from the cross-build of
-# scripts/build-windows.sh: one folder with Kestrova.vst3, CLAP\Kestrova.clap,
-# kestrova-render.exe, kestrova-app.exe, the sessions, README.md, LICENSE, COPYRIGHT.txt (what
-# the binaries contain, under which licences) and INSTALL.txt (how to install the plug-ins into
-# C:\Program Files\Common Files\VST3 and ...\CLAP), text with Windows' line ends. Prints the
-# zip's path.
+# Builds the Windows downloads from the cross-build of scripts/build-windows.sh, both from one
+# staged folder: Kestrova.vst3, CLAP\Kestrova.clap, kestrova-render.exe, kestrova-app.exe, the
+# sessions, README.md, LICENSE, COPYRIGHT.txt (what the binaries contain, under which licences)
+# and INSTALL.txt (how to install the plug-ins into C:\Program Files\Common Files\VST3 and
+# ...\CLAP), text with Windows' line ends.
+#   dist/Kestrova-<version>-windows-x64.zip          the folder as it is
+#   dist/Kestrova-<version>-windows-x64-setup.exe    the installer (scripts/make-windows-installer.sh)
+# Prints the zip's path, then the installer's.
 #   scripts/package-windows.sh [build folder]   (default build/windows, built when it lacks the artefacts)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -43,3 +45,6 @@ zip="$PWD/dist/$name.zip"
 rm -f "$zip"
 (cd "$work" && zip -qrX "$zip" "$name")
 echo "dist/$name.zip"
+
+scripts/make-windows-installer.sh "$folder" "$version" "dist/$name-setup.exe"
+echo "dist/$name-setup.exe"

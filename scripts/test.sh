@@ -9,7 +9,8 @@
 # normal build, beside a load on every core and a disk writer (stress-ng).
 # Then come 60-second runs of the state and session fuzzers (scripts/fuzz.sh), and last the windows suite:
 # it builds for Windows (scripts/build-windows.sh), tests that under Wine (comparing the renderer
-# with the normal build's), then makes the Windows zip and tests it.
+# with the normal build's), then makes the Windows zip and installer and tests them (the installer
+# in a fresh Wine prefix of its own).
 #
 #   KESTROVA_SUITES="normal load package asan tsan fuzz windows"  which suites to run (default: these seven)
 #   KESTROVA_FUZZ_SECONDS=60                  how long each fuzzer runs
@@ -62,8 +63,14 @@ run_windows_suite() (
     echo "=== windows: tests"
     ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)" "$@"
     status=$?
-    echo "=== windows: the zip"
-    zip=$(scripts/package-windows.sh "$build") && tests/package/windows-zip.sh "$zip" "$PWD" || status=1
+    echo "=== windows: the zip and the installer"
+    local downloads
+    if downloads=$(scripts/package-windows.sh "$build"); then
+        tests/package/windows-zip.sh "$(sed -n 1p <<<"$downloads")" "$PWD" || status=1
+        tests/package/windows-installer.sh "$(sed -n 2p <<<"$downloads")" "$PWD" "$build" || status=1
+    else
+        status=1
+    fi
     wineserver -k
     exit $status
 )

@@ -1,6 +1,7 @@
 // The render's file output: the same bytes as JUCE's writer makes of the same samples in every
 // integer format (rounding, and the clipping at and beyond +-1), with the header and tags, and
-// the peak of what it was given and of what it wrote, and the samples it clipped.
+// the peak of what it was given and of what it wrote, and the samples it clipped; and the
+// writers that are refused before a file is made.
 
 #include "file_output.h"
 #include "output_format.h"
@@ -89,19 +90,54 @@ TEST (FileOutput, WritesTheSameBytesAsJucesWriter)
     tags.set ("INAM", "evening calm");
     tags.set ("ICMT", "session evening calm.kses");
 
-    for (const auto format : { render::OutputFormat::wav16, render::OutputFormat::wav24, render::OutputFormat::wav32f, render::OutputFormat::flac16, render::OutputFormat::flac24 })
+    using render::OutputFormat;
+
+    for (const auto format : { OutputFormat::wav16, OutputFormat::wav24, OutputFormat::wav32f, OutputFormat::flac16, OutputFormat::flac24, OutputFormat::mp3, OutputFormat::opus })
     {
         const auto name = render::describe (format);
         const auto extension = render::extensionOf (format);
         Measured measured;
         const auto expected = writeWithJuce (samples, format, folder.file ("juce" + extension), tags);
         const auto written = writeWithFileOutput (samples, format, folder.file ("output" + extension), tags, measured);
-        const auto floatingPoint = format == render::OutputFormat::wav32f;
+        const auto floatingPoint = format == OutputFormat::wav32f;
+        const auto lossy = format == OutputFormat::mp3 || format == OutputFormat::opus;
 
-        EXPECT_GT (written.getSize(), (juce::int64) samples.getNumSamples() * 2) << name;
+        EXPECT_GT (written.getSize(), (juce::int64) samples.getNumSamples() * (lossy ? 1 : 16) / 8) << name;
         EXPECT_TRUE (written.hasIdenticalContentTo (expected)) << name;
         EXPECT_EQ (measured.peak, 2.0f) << name;
         EXPECT_EQ (measured.filePeak, floatingPoint ? 2.0f : 1.0f) << name;
         EXPECT_EQ (measured.clippedSamples, floatingPoint ? 0 : beyondFullScale) << name;
+    }
+}
+
+TEST (FileOutput, AWriterThatCannotBeMadeSaysWhyAndMakesNoFile)
+{
+    struct Case
+    {
+        render::OutputFormat format;
+        double sampleRate;
+        render::Encoding encoding;
+        juce::String reason;
+    };
+
+    using render::OutputFormat;
+    const std::vector<Case> cases {
+        { OutputFormat::opus, 44100.0, {}, "Opus files are 48000 Hz, not 44100" },
+        { OutputFormat::mp3, 96000.0, {}, "MP3 files are 44100 or 48000 Hz, not 96000" },
+        { OutputFormat::mp3, 48000.0, { 100, std::nullopt }, "MP3 files have no bit rate of 100 kbps" },
+        { OutputFormat::mp3, 48000.0, { std::nullopt, -1 }, "MP3's VBR quality -1 is not one of 0 (best) to 9" },
+        { OutputFormat::opus, 48000.0, { 5, std::nullopt }, "Opus takes bit rates from 6 to 510 kbps, not 5" },
+        { OutputFormat::wav24, 48000.0, { 128, std::nullopt }, "WAV files take no bit rate" },
+    };
+
+    RenderFolder folder;
+
+    for (const auto& c : cases)
+    {
+        auto result = juce::Result::ok();
+        const auto file = folder.file ("refused" + render::extensionOf (c.format));
+        EXPECT_EQ (render::createWriter (c.format, file, c.sampleRate, {}, result, c.encoding), nullptr) << c.reason;
+        EXPECT_TRUE (result.getErrorMessage().startsWith (c.reason)) << result.getErrorMessage();
+        EXPECT_TRUE (folder.fileNames().isEmpty()) << c.reason;
     }
 }

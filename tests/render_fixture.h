@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <map>
 #include <sys/wait.h>
 
 /** Runs the built kestrova-render as a process in a scratch folder and reads what it wrote. */
@@ -89,7 +90,7 @@ struct Decoded
     juce::String formatName;
 };
 
-inline std::optional<Decoded> decode (const juce::File& file)
+inline std::optional<Decoded> decodeWithJuce (const juce::File& file)
 {
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
@@ -106,6 +107,45 @@ inline std::optional<Decoded> decode (const juce::File& file)
     decoded.floatingPoint = reader->usesFloatingPointData;
     decoded.formatName = reader->getFormatName();
     return decoded;
+}
+
+/** Decodes an MP3 or Opus file with one of Debian's decoders, through a float WAV file beside it
+    (removed again). mpg123 and opusdec give exactly the samples encoded: they take the LAME
+    tag's delay and padding and Opus's pre-skip and end off. sox reads MP3 through libmad in
+    whole frames, the encoder's delay and padding included. formatName names the file's format.
+*/
+inline std::optional<Decoded> decodeWith (const juce::String& decoder, const juce::File& file)
+{
+    const auto wav = file.getSiblingFile ("." + file.getFileName() + ".decoded.wav");
+    const auto in = RenderFolder::quoted (file.getFullPathName()), out = RenderFolder::quoted (wav.getFullPathName());
+    const std::map<juce::String, juce::String> commands {
+        { "mpg123", "mpg123 --quiet --encoding f32 -w " + out + " " + in },
+        { "opusdec", "opusdec --quiet --float " + in + " " + out },
+        { "sox", "sox " + in + " -e floating-point -b 32 " + out },
+    };
+
+    if (commands.count (decoder) == 0 || std::system ((commands.at (decoder) + " 2>/dev/null").toRawUTF8()) != 0)
+        return std::nullopt;
+
+    auto decoded = decodeWithJuce (wav);
+    wav.deleteFile();
+
+    if (decoded)
+        decoded->formatName = file.hasFileExtension ("mp3") ? "MP3 file" : "Ogg Opus file";
+
+    return decoded;
+}
+
+/** Decodes any file the renderer writes: MP3 with mpg123, Opus with opusdec, the rest with JUCE. */
+inline std::optional<Decoded> decode (const juce::File& file)
+{
+    if (file.hasFileExtension ("mp3"))
+        return decodeWith ("mpg123", file);
+
+    if (file.hasFileExtension ("opus"))
+        return decodeWith ("opusdec", file);
+
+    return decodeWithJuce (file);
 }
 
 /** The frequency of one channel between two times, by zero crossings. */

@@ -210,57 +210,149 @@ TEST (RenderSession, ASessionWithAByteOrderMarkAndWindowsLineEndsRenders)
 //==============================================================================
 TEST (RenderOutput, FormatsAndRates)
 {
+    // Every file decodes to the tones at their level: the plug-in's defaults, 200 and 220 Hz at
+    // -24 dBFS (a sine's RMS level is 3.01 dB below its peak). The lossy files decode gapless to
+    // their exact length, except where sox reads an MP3 file in whole frames.
     struct Case
     {
-        juce::String output, format;
+        juce::String output;
+        juce::StringArray options;
         double sampleRate;
         juce::String formatName;
-        int bits;
+        int bits; // 0 for the lossy formats, which have no bit depth
         bool floatingPoint;
+        juce::String decoder; // empty: by the extension
     };
 
     const std::vector<Case> cases {
-        { "a.wav", "", 48000.0, "WAV file", 24, false },
-        { "b.wav", "wav16", 44100.0, "WAV file", 16, false },
-        { "c.wav", "wav32f", 96000.0, "WAV file", 32, true },
-        { "d.flac", "", 44100.0, "FLAC file", 24, false },
-        { "e.flac", "flac16", 96000.0, "FLAC file", 16, false },
-        { "f.ogg", "", 48000.0, "Ogg-Vorbis file", 16, false },
-        { juce::String::repeatedString ("g", 245) + ".wav", "", 48000.0, "WAV file", 24, false }, // a name as long as a file system takes
+        { "a.wav", {}, 48000.0, "WAV file", 24, false, "" },
+        { "b.wav", { "--format", "wav16" }, 44100.0, "WAV file", 16, false, "" },
+        { "c.wav", { "--format", "wav32f" }, 96000.0, "WAV file", 32, true, "" },
+        { "d.flac", {}, 44100.0, "FLAC file", 24, false, "" },
+        { "e.flac", { "--format", "flac16" }, 96000.0, "FLAC file", 16, false, "" },
+        { "f.ogg", {}, 48000.0, "Ogg-Vorbis file", 0, false, "" },
+        { juce::String::repeatedString ("g", 245) + ".wav", {}, 48000.0, "WAV file", 24, false, "" }, // a name as long as a file system takes
+        { "h.mp3", {}, 44100.0, "MP3 file", 0, false, "" },
+        { "i.mp3", { "--bitrate", "128" }, 48000.0, "MP3 file", 0, false, "" },
+        { "j.mp3", { "--quality", "7" }, 48000.0, "MP3 file", 0, false, "sox" },
+        { "k.opus", {}, 48000.0, "Ogg Opus file", 0, false, "" },
+        { "l.opus", { "--bitrate", "48" }, 48000.0, "Ogg Opus file", 0, false, "" },
     };
 
     RenderFolder folder;
+    const auto expectedRmsDb = -24.0 - 3.01;
 
     for (const auto& c : cases)
     {
-        juce::StringArray args { "--seconds", "1.5", "--sample-rate", juce::String ((int) c.sampleRate) };
+        auto args = c.options;
+        args.addArray ({ "--seconds", "1.5", "--sample-rate", juce::String ((int) c.sampleRate), "--quiet", c.output });
+        const auto run = folder.run (args);
+        ASSERT_EQ (run.exitCode, 0) << c.output << ": " << run.err;
+        EXPECT_TRUE (run.err.isEmpty()) << run.err;
 
-        if (c.format.isNotEmpty())
-            args.addArray ({ "--format", c.format });
+        const auto decoded = c.decoder.isEmpty() ? decode (folder.file (c.output)) : decodeWith (c.decoder, folder.file (c.output));
+        ASSERT_TRUE (decoded.has_value()) << c.output;
+        EXPECT_EQ (decoded->formatName, c.formatName) << c.output;
+        EXPECT_EQ (decoded->sampleRate, c.sampleRate) << c.output;
+        EXPECT_EQ (decoded->audio.getNumChannels(), 2) << c.output;
 
-        const auto decoded = renderAndDecode (folder, args, c.output);
-        EXPECT_EQ (decoded.formatName, c.formatName) << c.output;
-        EXPECT_EQ (decoded.sampleRate, c.sampleRate) << c.output;
-        EXPECT_EQ (decoded.audio.getNumSamples(), (int) (1.5 * c.sampleRate)) << c.output;
-        EXPECT_EQ (decoded.audio.getNumChannels(), 2) << c.output;
+        if (c.decoder == "sox")
+            EXPECT_GT (decoded->audio.getNumSamples(), (int) (1.5 * c.sampleRate)) << c.output;
+        else
+            EXPECT_EQ (decoded->audio.getNumSamples(), (int) (1.5 * c.sampleRate)) << c.output;
 
-        if (c.formatName != "Ogg-Vorbis file") // Vorbis files have no bit depth
+        if (c.bits != 0)
         {
-            EXPECT_EQ (decoded.bitsPerSample, c.bits) << c.output;
-            EXPECT_EQ (decoded.floatingPoint, c.floatingPoint) << c.output;
+            EXPECT_EQ (decoded->bitsPerSample, c.bits) << c.output;
+            EXPECT_EQ (decoded->floatingPoint, c.floatingPoint) << c.output;
         }
 
-        EXPECT_NEAR (frequencyBetween (decoded, 0, 0.2, 1.4), 200.0, 0.05) << c.output;
-        EXPECT_NEAR (frequencyBetween (decoded, 1, 0.2, 1.4), 220.0, 0.05) << c.output;
+        EXPECT_NEAR (frequencyBetween (*decoded, 0, 0.2, 1.4), 200.0, 0.05) << c.output;
+        EXPECT_NEAR (frequencyBetween (*decoded, 1, 0.2, 1.4), 220.0, 0.05) << c.output;
+
+        for (int channel = 0; channel < 2; ++channel)
+            EXPECT_NEAR (rmsDb (decoded->audio.getReadPointer (channel, (int) (0.2 * c.sampleRate)), (int) (1.2 * c.sampleRate)), expectedRmsDb, 0.5) << c.output;
     }
 }
 
+/** The shift of b against a (in samples, within maximumLag) at which a window of channel 0
+    starting at the given sample matches best.
+*/
+int bestLag (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b, int windowStart, int windowLength, int maximumLag)
+{
+    auto best = 0;
+    auto bestCorrelation = -1.0e300;
+
+    for (int lag = -maximumLag; lag <= maximumLag; ++lag)
+    {
+        double correlation = 0.0;
+
+        for (int i = windowStart; i < windowStart + windowLength; ++i)
+            correlation += (double) a.getSample (0, i) * (double) b.getSample (0, i + lag);
+
+        if (correlation > bestCorrelation)
+            std::tie (best, bestCorrelation) = std::pair (lag, correlation);
+    }
+
+    return best;
+}
+
+TEST (RenderOutput, Mp3AndOpusDecodeToTheRenderedSamplesInPlaceAndWithoutGaps)
+{
+    // White noise under the tones makes a shift by one sample show: near the start and near the
+    // end, the decoded file matches the lossless render best where nothing is shifted, and it
+    // has the render's length. Three seconds make more than one chunk for the encoder.
+    RenderFolder folder;
+    const auto withMix = [] (juce::StringArray options)
+    {
+        options.addArray ({ "--seconds", "3", "--noise", "white", "--noise-db", "-30" });
+        return options;
+    };
+    const auto reference = renderAndDecode (folder, withMix ({ "--format", "wav32f" }), "reference.wav");
+    const auto length = reference.audio.getNumSamples(), window = 12000, maximumLag = 1500;
+    ASSERT_EQ (length, 3 * 48000);
+
+    for (const auto& [output, options] : { std::pair ("vbr.mp3", juce::StringArray()), std::pair ("cbr.mp3", juce::StringArray { "--bitrate", "320" }), std::pair ("a.opus", juce::StringArray()) })
+    {
+        const auto decoded = renderAndDecode (folder, withMix (options), output);
+        ASSERT_EQ (decoded.audio.getNumSamples(), length) << output;
+        EXPECT_EQ (bestLag (reference.audio, decoded.audio, maximumLag, window, maximumLag), 0) << output << ", at the start";
+        EXPECT_EQ (bestLag (reference.audio, decoded.audio, length - maximumLag - window, window, maximumLag), 0) << output << ", at the end";
+    }
+}
+
+/** MP3's ID3v2 frames and Opus's comments as Mutagen reads them, under the Vorbis names. */
+std::map<juce::String, juce::String> tagsReadByMutagen (const juce::File& file)
+{
+    const auto listing = file.getSiblingFile ("tags.txt");
+    const auto command = "mutagen-inspect " + RenderFolder::quoted (file.getFullPathName()) + " >" + RenderFolder::quoted (listing.getFullPathName());
+    std::map<juce::String, juce::String> tags;
+
+    if (std::system (command.toRawUTF8()) != 0)
+        return tags;
+
+    const std::vector<std::pair<juce::String, juce::String>> names { { "TIT2=", "TITLE" }, { "COMM==eng=", "COMMENT" }, { "TSSE=", "ENCODER" }, { "TITLE=", "TITLE" }, { "COMMENT=", "COMMENT" }, { "ENCODER=", "ENCODER" } };
+    juce::StringArray lines;
+    lines.addLines (listing.loadFileAsString());
+    listing.deleteFile();
+
+    for (const auto& line : lines)
+        for (const auto& [prefix, name] : names)
+            if (line.startsWith (prefix))
+                tags[name] = line.fromFirstOccurrenceOf (prefix, false, false);
+
+    return tags;
+}
+
 /** The metadata a player shows: WAV INFO and Ogg Vorbis comments as JUCE reads them, FLAC's
-    Vorbis comments as libFLAC reads them, under the Vorbis names.
+    Vorbis comments as libFLAC reads them, MP3's and Opus's as Mutagen does, under the Vorbis names.
 */
 std::map<juce::String, juce::String> tagsOf (const juce::File& file)
 {
     std::map<juce::String, juce::String> tags;
+
+    if (file.hasFileExtension ("mp3;opus"))
+        return tagsReadByMutagen (file);
 
     if (file.hasFileExtension ("flac"))
     {
@@ -304,6 +396,8 @@ TEST (RenderOutput, FilesNameTheirSessionAndSettingsInTheirMetadata)
     RenderFolder folder;
     folder.writeText ("evening calm.kses", "0 beat 20\n1 theta\n1.5 end\n");
     folder.writeText ("noisy.kses", "0 beat 20 noise pink -40 dB\n1 noise -30 dB\n1.5 end\n");
+    const auto moonName = juce::String::fromUTF8 ("Abend \xf0\x9f\x8c\x99 f\xc3\xbcr Kopfh\xc3\xb6rer \xe2\x80\x93 tief"); // a moon beyond 16 bits, a dash beyond Latin-1
+    folder.writeText (moonName + ".kses", "0 beat 20\n1.5 end\n");
     const juce::StringArray noiseAndFade { "--session", "evening calm.kses", "--noise", "pink", "--noise-db", "-38", "--fade-out", "0.5" };
     const auto fadedComment = "session evening calm.kses, 0:01.5; pink noise at -38 dB; fades 0 s in, 0.5 s out;";
 
@@ -311,6 +405,13 @@ TEST (RenderOutput, FilesNameTheirSessionAndSettingsInTheirMetadata)
         { noiseAndFade, "tagged.wav", "Kestrova: evening calm", fadedComment },
         { noiseAndFade, "tagged.flac", "Kestrova: evening calm", fadedComment },
         { noiseAndFade, "tagged.ogg", "Kestrova: evening calm", fadedComment },
+        { noiseAndFade, "tagged.mp3", "Kestrova: evening calm", fadedComment },
+        { noiseAndFade, "tagged.opus", "Kestrova: evening calm", fadedComment },
+        { { "--session", "evening calm.kses", "--quality", "4" }, "vbr.mp3", "Kestrova: evening calm", "session evening calm.kses, 0:01.5; MP3 VBR quality 4, 48000 Hz, blocks of 512" },
+        { { "--session", "evening calm.kses", "--bitrate", "256" }, "cbr.mp3", "Kestrova: evening calm", "session evening calm.kses, 0:01.5; MP3 256 kbps, 48000 Hz" },
+        { { "--session", "evening calm.kses", "--bitrate", "96" }, "low.opus", "Kestrova: evening calm", "session evening calm.kses, 0:01.5; Opus 96 kbps, 48000 Hz" },
+        { { "--session", moonName + ".kses" }, "moon.mp3", "Kestrova: " + moonName, "session " + moonName + ".kses, 0:01.5; MP3 VBR quality 2" },
+        { { "--session", moonName + ".kses" }, "moon.opus", "Kestrova: " + moonName, "session " + moonName + ".kses, 0:01.5; Opus 128 kbps" },
         { { "--session", "evening calm.kses", "--set", "binauralFreq=7" }, "held.wav", "Kestrova: evening calm", "session evening calm.kses, 0:01.5; beat 7 Hz; WAV 24-bit" },
         { { "--session", "noisy.kses", "--noise-db", "-20" }, "level.wav", "Kestrova: noisy", "session noisy.kses, 0:01.5; noise at -20 dB; WAV 24-bit" },
         { { "--session", "noisy.kses", "--noise", "off" }, "off.wav", "Kestrova: noisy", "session noisy.kses, 0:01.5; noise off; WAV 24-bit" },
@@ -609,7 +710,7 @@ TEST (RenderErrors, OneLineNamingTheProblemAnExitCodeAndNoFile)
         { { "--background", "missing.flac" }, "out.wav", "cannot read the background file", 1 },
         { { "--background", "noise.wav" }, "out.wav", "cannot read the background file", 1 },
         { {}, "/nonexistent-folder/out.wav", "cannot write /nonexistent-folder/out.wav", 1 },
-        { {}, "out.mp3", "output out.mp3: unsupported format", 2 },
+        { {}, "out.m4a", "output out.m4a: unsupported format", 2 },
         { { "--noise-db", "-30" }, "out.wav", "--noise-db sets the level of a noise bed", 2 },
         { { "--seconds", "4", "--fade-in", "3", "--fade-out", "2" }, "out.wav", "are longer than the render (4 s)", 2 },
         { {}, "", "no output file given", 2 },
@@ -672,8 +773,9 @@ TEST (RenderErrors, OneLineNamingTheProblemAnExitCodeAndNoFile)
 
 TEST (RenderErrors, AFailedWriteExitsWithOneAndLeavesOnlyWhatIsComplete)
 {
-    // Under a file-size limit the writes past it fail: with one second of audio all in the
-    // output's buffer, the very last write fails, whether SIGXFSZ is ignored or not.
+    // Under a file-size limit (32 KiB) the writes past it fail: with all of the audio in the
+    // output's buffer (one second of WAV, ten of MP3 or Opus), the very last write fails,
+    // whether SIGXFSZ is ignored or not; in an MP3 file that is the LAME tag's over its first frame.
     struct Case
     {
         juce::String shellSetup;
@@ -683,21 +785,28 @@ TEST (RenderErrors, AFailedWriteExitsWithOneAndLeavesOnlyWhatIsComplete)
     };
 
     RenderFolder folder;
-    const auto output = folder.file ("out.wav").getFullPathName();
-    const auto tooLarge = "cannot write " + output + ": the file is larger than the size limit (ulimit -f)";
+    const auto tooLarge = [&] (const juce::String& name)
+    { return "cannot write " + folder.file (name).getFullPathName() + ": the file is larger than the size limit (ulimit -f)"; };
     const auto stdoutLost = "cannot write to standard output: ";
 
     const std::vector<Case> cases {
-        { "ulimit -f 64; trap '' XFSZ; ", { "out.wav" }, "", tooLarge, {} },
-        { "ulimit -f 64; ", { "--plot", "plot.png", "out.wav" }, "", tooLarge, {} },
+        { "ulimit -f 64; trap '' XFSZ; ", { "out.wav" }, "", tooLarge ("out.wav"), {} },
+        { "ulimit -f 64; ", { "--plot", "plot.png", "out.wav" }, "", tooLarge ("out.wav"), {} },
+        { "ulimit -f 64; ", { "--seconds", "10", "out.mp3" }, "", tooLarge ("out.mp3"), {} },
+        { "ulimit -f 64; trap '' XFSZ; ", { "--seconds", "10", "--bitrate", "32", "out.mp3" }, "", tooLarge ("out.mp3"), {} },
+        { "ulimit -f 64; ", { "--seconds", "10", "out.opus" }, "", tooLarge ("out.opus"), {} },
         { "", { "out.wav" }, ">/dev/full", stdoutLost, { "out.wav" } }, // the file is complete: it stays
         { "", { "--help" }, ">&-", stdoutLost, {} },
     };
 
     for (const auto& c : cases)
     {
-        juce::StringArray args { "--seconds", "1", "--quiet" };
+        juce::StringArray args { "--quiet" };
         args.addArray (c.args);
+
+        if (! c.args.contains ("--seconds"))
+            args.addArray ({ "--seconds", "1" });
+
         const auto run = folder.run (args, c.shellSetup, c.stdoutRedirect);
         const auto context = c.shellSetup + args.joinIntoString (" ") + " " + c.stdoutRedirect;
         EXPECT_EQ (run.exitCode, 1) << context << "\n"
@@ -725,7 +834,7 @@ TEST (RenderErrors, HelpListsEveryOptionWithAnExample)
     EXPECT_EQ (run.exitCode, 0);
     EXPECT_TRUE (run.err.isEmpty());
 
-    for (const auto* option : { "--session", "--set", "--seconds", "--fade-in", "--fade-out", "--noise ", "--noise-db", "--background ", "--background-db", "--format", "--sample-rate", "--block-size", "--plot", "--plugin", "--quiet", "--help", "Examples:", "kestrova-render --session" })
+    for (const auto* option : { "--session", "--set", "--seconds", "--fade-in", "--fade-out", "--noise ", "--noise-db", "--background ", "--background-db", "--format", "--quality", "--bitrate", "--sample-rate", "--block-size", "--plot", "--plugin", "--quiet", "--help", "Examples:", "kestrova-render --session" })
         EXPECT_TRUE (run.out.contains (option)) << option;
 }
 
@@ -738,20 +847,23 @@ TEST (RenderErrors, InterruptedRenderLeavesNoFile)
         std::string ignoredAtStart;
         std::vector<int> signalsSent;
         int endingSignal;
+        juce::String output;
     };
 
     const std::vector<Case> cases {
-        { "", { SIGINT }, SIGINT },
-        { "HUP", { SIGHUP, SIGTERM }, SIGTERM },
-        { "INT", { SIGINT, SIGTERM }, SIGTERM },
+        { "", { SIGINT }, SIGINT, "long.flac" },
+        { "HUP", { SIGHUP, SIGTERM }, SIGTERM, "long.flac" },
+        { "INT", { SIGINT, SIGTERM }, SIGTERM, "long.flac" },
+        { "", { SIGTERM }, SIGTERM, "long.mp3" },
+        { "", { SIGINT }, SIGINT, "long.opus" },
     };
 
     RenderFolder folder;
     const auto module = builtModule().getFullPathName().toStdString();
-    const auto output = folder.file ("long.flac").getFullPathName().toStdString();
 
     for (const auto& c : cases)
     {
+        const auto output = folder.file (c.output).getFullPathName().toStdString();
         const auto script = "trap '' " + c.ignoredAtStart + "; exec \"$0\" \"$@\"";
         std::vector<std::string> args { "/bin/sh", "-c", script, KESTROVA_RENDER_PATH, "--plugin", module, "--seconds", "36000", "--quiet", output };
         std::vector<char*> argv;

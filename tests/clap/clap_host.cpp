@@ -9,7 +9,9 @@ namespace clap_hosting
 {
 juce::File builtPlugin()
 {
-    return juce::File (KESTROVA_CLAP_PATH);
+    // The installer's test points the host at the installed copy instead.
+    const auto installed = juce::SystemStats::getEnvironmentVariable ("KESTROVA_CLAP_PLUGIN", {});
+    return juce::File (installed.isNotEmpty() ? installed : juce::String (KESTROVA_CLAP_PATH));
 }
 
 //==============================================================================

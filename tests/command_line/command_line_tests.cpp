@@ -108,7 +108,7 @@ TEST (CommandLines, EachMistakeHasItsExitStatusAndOneLine)
         // Words, from the tables they name.
         { { "--noise", "purple", "out.wav" }, 2, "--noise purple: must be off, white, pink or brown" },
         { { "--noise", "pi\x1bnk", "out.wav" }, 2, "--noise pi\\x1Bnk: must be off, white, pink or brown" },
-        { { "--format", "mp2", "out.wav" }, 2, "--format mp2: must be wav16, wav24, wav32f, flac16, flac24 or ogg" },
+        { { "--format", "mp2", "out.wav" }, 2, "--format mp2: must be wav16, wav24, wav32f, flac16, flac24, ogg, mp3 or opus" },
         // A value that is missing: the next argument is an option, or there is none.
         { { "--session", "--seconds", "1", "x.wav" }, 2, "--session needs a value" },
         { { "out.wav", "--seconds" }, 2, "--seconds needs a value" },
@@ -133,8 +133,23 @@ TEST (CommandLines, EachMistakeHasItsExitStatusAndOneLine)
         { { "--plot", "plot.jpg", "out.wav" }, 2, "--plot plot.jpg: the picture is a PNG file; name it .png" },
         { {}, 2, "no output file given (for example out.wav)" },
         { { "a.wav", "b.wav" }, 2, "more than one output file given: b.wav" },
-        { { "out.mp2" }, 2, "output out.mp2: unsupported format; use .wav, .flac or .ogg, or --format" },
-        { { "--format", "flac16", "out.wav" }, 2, "--format FLAC 16-bit writes .flac files, not .wav" },
+        { { "out.mp2" }, 2, "output out.mp2: unsupported format; use .wav, .flac, .ogg, .mp3 or .opus, or --format" },
+        { { "--format", "flac16", "out.wav" }, 2, "--format flac16 writes .flac files, not .wav" },
+        { { "--format", "mp3", "out.opus" }, 2, "--format mp3 writes .mp3 files, not .opus" },
+        // MP3's and Opus's encodings and rates, as the format table gives them.
+        { { "--quality", "4", "--bitrate", "320", "--format", "opus", "out.opus" }, 2, "Opus files take no VBR quality" },
+        { { "--quality", "10", "out.mp3" }, 2, "--quality 10: must be a whole number from 0 to 9" },
+        { { "--quality", "2.5", "out.mp3" }, 2, "--quality 2.5: must be a whole number from 0 to 9" },
+        { { "--quality", "2", "--bitrate", "128", "out.mp3" }, 2, "MP3 files are VBR at a quality or at a constant bit rate, not both" },
+        { { "--bitrate", "100", "out.mp3" }, 2, "MP3 files have no bit rate of 100 kbps; they take 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256 or 320" },
+        { { "--bitrate", "600", "out.opus" }, 2, "--bitrate 600: must be a whole number from 6 to 510" },
+        { { "--bitrate", "fast", "out.mp3" }, 2, "--bitrate fast: not a number" },
+        { { "--bitrate", "128", "out.flac" }, 2, "FLAC files take no bit rate" },
+        { { "--sample-rate", "96000", "out.mp3" }, 2, "--sample-rate 96000: MP3 files are 44100 or 48000 Hz" },
+        { { "--sample-rate", "44100", "out.opus" }, 2, "--sample-rate 44100: Opus files are 48000 Hz" },
+        { { "--sample-rate", "44100", "--bitrate", "320", "out.mp3" }, 0, "" },
+        { { "--quality", "0", "out.mp3" }, 0, "" },
+        { { "--bitrate", "6", "out.opus" }, 0, "" },
         { { "--loud", "out.wav" }, 2, "unknown option --loud" },
         // Sessions: a name that none has is a mistake, a file that cannot be read a failure.
         { { "--session", "missing", "out.wav" }, 2, "no session is named 'missing' (looked in ..." },
@@ -239,7 +254,7 @@ TEST (CommandLines, HelpNamesWhatTheTablesHold)
 {
     const auto renderHelp = render::helpText();
 
-    for (const auto* text : { "wav16, wav24, wav32f, flac16, flac24 or ogg", "off, white, pink or brown", "44100, 48000 or 96000", "-90 to -18 dB (default -40)", "binauralFreq 0.5-40 Hz", "preset 0-2 or focus, relaxation, meditation", "0.001 to 86400 (24:00:00)", "(-90 to -18)" })
+    for (const auto* text : { "wav16, wav24, wav32f, flac16, flac24, ogg, mp3 or opus", ".mp3 VBR quality 2", "32, 40, 48, 56, 64, 80, 96,", "kbps (default 128)", "off, white, pink or brown", "44100, 48000 or 96000", "-90 to -18 dB (default -40)", "binauralFreq 0.5-40 Hz", "preset 0-2 or focus, relaxation, meditation", "0.001 to 86400 (24:00:00)", "(-90 to -18)" })
         EXPECT_TRUE (renderHelp.contains (text)) << text;
 
     const auto appHelp = usageText ({ "JACK", "ALSA" });
