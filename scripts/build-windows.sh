@@ -6,10 +6,9 @@
 #
 #   scripts/build-windows.sh [--tests] [build folder [cmake options]]   (default build/windows)
 #
-# The Windows artefacts, always at the same place:
-#   <build>/Kestrova_artefacts/Release/VST3/Kestrova.vst3   the module (a folder)
-#   <build>/Kestrova_artefacts/Release/CLAP/Kestrova.clap   the CLAP plug-in (a file)
-#   <build>/kestrova-render.exe, <build>/kestrova-app.exe   the programs
+# The Windows artefacts, the module (a folder, Kestrova.vst3), the CLAP plug-in (a file,
+# Kestrova.clap) and the programs (kestrova-render.exe, kestrova-app.exe): <build>/artefacts.sh
+# says where, with the version.
 # --tests also builds the test binaries that scripts/test.sh runs under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -13,9 +13,12 @@ cd "$(dirname "$0")/.."
 
 build=${1:-build/windows}
 scripts/install-deps.sh zip >&2
-[ -x "$build/kestrova-app.exe" ] || scripts/build-windows.sh "$build" >&2
+[ -f "$build/artefacts.sh" ] || scripts/build-windows.sh "$build" >&2
+# The version and where the build put each artefact: KESTROVA_VERSION, KESTROVA_VST3, ...
+source "$build/artefacts.sh"
+[ -x "$KESTROVA_APP" ] || scripts/build-windows.sh "$build" >&2
 
-version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+version=$KESTROVA_VERSION
 name=Kestrova-$version-windows-x64
 work=build/windows-zip
 folder=$work/$name
@@ -28,8 +31,8 @@ windows_text() {
     sed 's/\r*$/\r/' "$1" >"$2"
 }
 
-cp -r "$build/Kestrova_artefacts/Release/VST3/Kestrova.vst3" "$build/kestrova-render.exe" "$build/kestrova-app.exe" "$folder/"
-cp "$build/Kestrova_artefacts/Release/CLAP/Kestrova.clap" "$folder/CLAP/"
+cp -r "$KESTROVA_VST3" "$KESTROVA_RENDER" "$KESTROVA_APP" "$folder/"
+cp "$KESTROVA_CLAP" "$folder/CLAP/"
 # Without their debugging sections the binaries are 40 % smaller.
 x86_64-w64-mingw32-strip "$folder/Kestrova.vst3/Contents/x86_64-win/Kestrova.vst3" "$folder/CLAP/Kestrova.clap" \
     "$folder/kestrova-render.exe" "$folder/kestrova-app.exe"

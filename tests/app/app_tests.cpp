@@ -361,7 +361,7 @@ TEST (AppCommandLine, HelpAndErrorsExitWithTheirCodesAndOneLine)
 
     const CommandLineCase cases[] = {
         { { "--help" }, 0, "--stop-after S" },
-        { { "--version" }, 0, "Kestrova 1.0.0" },
+        { { "--version" }, 0, "Kestrova " JucePlugin_VersionString },
         { { "--bogus" }, 2, "kestrova-app: unknown option --bogus (see --help)" },
         { { "--stop-after", "1.2.3" }, 2, "kestrova-app: --stop-after 1.2.3: not a number (see --help)" },
         { { "--session", "sleeep" }, 2, "kestrova-app: no session is named 'sleeep' (looked in " },

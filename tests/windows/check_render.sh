@@ -4,10 +4,11 @@
 # %COMMONPROGRAMFILES%\VST3 and a session by name in %APPDATA%\kestrova\sessions, says where it
 # looked when no module is there, names Windows' places in --help, and reads, writes and names
 # paths with spaces and non-ASCII characters.
-#   check_render.sh <Linux kestrova-render> <Linux Kestrova.vst3> <kestrova-render.exe> <Windows Kestrova.vst3>
+#   check_render.sh <a Linux build's artefacts.sh> <kestrova-render.exe> <Windows Kestrova.vst3>
 # Runs under the Wine prefix of WINEPREFIX, which it changes only for the time it runs.
 set -uo pipefail
-linux_renderer=$1 linux_module=$2 renderer=$3 module=$4
+source "$1" || exit 1
+linux_renderer=$KESTROVA_RENDER linux_module=$KESTROVA_VST3 renderer=$2 module=$3
 work=$(mktemp -d)
 common_vst3="$WINEPREFIX/drive_c/Program Files/Common Files/VST3"
 trap 'rm -rf "$work" "$common_vst3/Kestrova.vst3"' EXIT
