@@ -5,9 +5,9 @@
 // kestrova-render writes with the settings the export dialog states. The window's picture goes to docs/ for the README
 // (scripts/screenshot.sh; KESTROVA_SCREENSHOT names a file).
 
+#include "../render/render_fixture.h"
 #include "app_test_support.h"
 #include "plot.h"
-#include "render_fixture.h"
 #include "tone_analysis.h"
 #include "x11_screen.h"
 
