@@ -107,7 +107,7 @@ juce::String usageText (const juce::StringArray& audioSystems)
              "  kestrova-app --set binauralFreq=6 --set levelDb=-30\n"
              "  kestrova-app --edit my-evening.kses\n"
              "\n"
-           + command_line::wrap ("Keys: space plays and pauses, Ctrl+O opens a session file, Ctrl+E the session editor, Ctrl+Q quits, Esc closes a dialog. "
+           + command_line::wrap ("Keys: space plays and pauses, Ctrl+O opens a session file, Ctrl+E the session editor, Ctrl+Shift+E exports the open session to an audio file, Ctrl+Q quits, Esc closes a dialog. "
                                  "In the editor: click adds a point, drag moves it (Shift: without snapping), Delete removes it, J makes it jump or glide, "
                                  "double-click types its time and value, Ctrl+Z and Ctrl+Shift+Z undo and redo, Ctrl+S saves, a click on the time axis plays "
                                  "from there, Ctrl and the wheel zoom.",

@@ -1,5 +1,7 @@
 #include "main_component.h"
 
+#include "export_dialog.h"
+
 #include "session_library.h"
 
 #include <iostream>
@@ -331,6 +333,18 @@ void MainComponent::editedSessionChanged (const session::Session& edited)
         sessionSlot.put (std::make_unique<SessionSlot::Entry> (SessionSlot::Entry { edited, playing->file, true }));
 }
 
+void MainComponent::exportSessionFile (const juce::File& file)
+{
+    ExportDialog::Choices choices;
+    choices.session = file;
+    choices.noiseColour = ownSound.noiseColour;
+    choices.noiseDb = ownSound.noiseDb;
+    choices.appNoiseFirst = listenerTookTheNoise;
+    const auto music = juce::File::getSpecialLocation (juce::File::userMusicDirectory);
+    choices.folder = music.isDirectory() ? music : juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+    ExportDialog::show (choices, this);
+}
+
 std::optional<double> MainComponent::editedPlayPosition() const
 {
     if (const auto* playing = sessionSlot.current(); playing != nullptr && playing->edited && engine.isPlaying())
@@ -439,6 +453,7 @@ void MainComponent::showSessionsMenu()
     menu.addSeparator();
     menu.addCommandItem (&commands, openSessionFile);
     menu.addCommandItem (&commands, editSession);
+    menu.addCommandItem (&commands, exportSession);
     const auto backId = itemId;
     menu.addItem (backId, "Back to the window's settings", sessionSlot.current() != nullptr);
 
@@ -483,7 +498,7 @@ void MainComponent::reportProblems (const juce::String& title, const juce::Strin
 //==============================================================================
 void MainComponent::getAllCommands (juce::Array<juce::CommandID>& list)
 {
-    list.addArray ({ playPause, stop, openSessionFile, editSession, quit });
+    list.addArray ({ playPause, stop, openSessionFile, editSession, exportSession, quit });
 }
 
 void MainComponent::getCommandInfo (juce::CommandID command, juce::ApplicationCommandInfo& result)
@@ -504,6 +519,11 @@ void MainComponent::getCommandInfo (juce::CommandID command, juce::ApplicationCo
         case editSession:
             result.setInfo ("Session editor...", "Draws, plays and saves a session", "Sessions", 0);
             result.addDefaultKeypress ('e', juce::ModifierKeys::commandModifier);
+            break;
+        case exportSession:
+            result.setInfo ("Export...", "Renders the open session to an audio file", "Sessions", 0);
+            result.setActive (sessionSlot.current() != nullptr);
+            result.addDefaultKeypress ('e', juce::ModifierKeys::commandModifier | juce::ModifierKeys::shiftModifier);
             break;
         case quit:
             result.setInfo ("Quit", "Quits Kestrova", "Application", 0);
@@ -529,6 +549,10 @@ bool MainComponent::perform (const InvocationInfo& info)
             return true;
         case editSession:
             showSessionEditor (sessionSlot.current() != nullptr ? sessionSlot.current()->file : juce::File());
+            return true;
+        case exportSession:
+            if (sessionSlot.current() != nullptr)
+                exportSessionFile (sessionSlot.current()->file);
             return true;
         case quit:
             juce::JUCEApplication::getInstance()->systemRequestedQuit();

@@ -69,6 +69,7 @@ public:
         stop,
         openSessionFile,
         editSession,
+        exportSession,
         quit
     };
 
@@ -86,6 +87,7 @@ private:
     void editedSessionChanged (const session::Session&) override;
     std::optional<double> editedPlayPosition() const override;
     void stopPlaying() override { stopTransport(); }
+    void exportSessionFile (const juce::File&) override;
 
     void restoreSettings();
     /** The listener's own plug-in state to the settings, not a playing session's. */

@@ -24,7 +24,7 @@ class SessionEditorWindow::Content : public juce::Component
 public:
     explicit Content (SessionEditorWindow& owner) : window (owner), view (owner.edited)
     {
-        for (auto* button : { &newButton, &openButton, &saveButton, &saveAsButton, &undoButton, &redoButton, &jumpButton, &playButton, &stopButton, &zoomInButton, &zoomOutButton })
+        for (auto* button : { &newButton, &openButton, &saveButton, &saveAsButton, &undoButton, &redoButton, &jumpButton, &exportButton, &playButton, &stopButton, &zoomInButton, &zoomOutButton })
             addAndMakeVisible (button);
 
         addAndMakeVisible (snapToggle);
@@ -55,6 +55,8 @@ public:
         { window.player.stopPlaying(); };
         zoomInButton.onClick = [this]
         { view.zoom (2.0); };
+        exportButton.onClick = [this]
+        { window.exportSaved(); };
         zoomOutButton.onClick = [this]
         { view.zoom (0.5); };
         view.onPlayFrom = [this] (double seconds)
@@ -77,8 +79,8 @@ public:
         auto area = getLocalBounds();
         auto row = area.removeFromTop (buttonRowHeight).reduced (6, 5);
 
-        for (auto* button : { &newButton, &openButton, &saveButton, &saveAsButton, &undoButton, &redoButton, &jumpButton })
-            button->setBounds (row.removeFromLeft (button == &saveAsButton ? 86 : 64).withTrimmedRight (4));
+        for (auto* button : { &newButton, &openButton, &saveButton, &saveAsButton, &undoButton, &redoButton, &jumpButton, &exportButton })
+            button->setBounds (row.removeFromLeft (button == &saveAsButton || button == &exportButton ? 86 : 64).withTrimmedRight (4));
 
         row.removeFromLeft (8);
         snapToggle.setBounds (row.removeFromLeft (64));
@@ -101,6 +103,8 @@ public:
             shift ? window.edited.undoManager().redo() : window.edited.undoManager().undo();
         else if (command && letter == 'y')
             window.edited.undoManager().redo();
+        else if (command && shift && letter == 'e')
+            window.exportSaved();
         else if (command && letter == 's')
             shift ? window.saveAs() : (void) window.save();
         else if (command && letter == 'o')
@@ -121,7 +125,7 @@ public:
     SessionEditorWindow& window;
     SessionEditorView view;
     juce::TextButton newButton { "New" }, openButton { "Open..." }, saveButton { "Save" }, saveAsButton { "Save As..." };
-    juce::TextButton undoButton { "Undo" }, redoButton { "Redo" }, jumpButton { "Jump" };
+    juce::TextButton undoButton { "Undo" }, redoButton { "Redo" }, jumpButton { "Jump" }, exportButton { "Export..." };
     juce::TextButton playButton { "Play" }, stopButton { "Stop" }, zoomInButton { "+" }, zoomOutButton { "-" };
     juce::ToggleButton snapToggle { "Snap" };
 };
@@ -188,6 +192,14 @@ void SessionEditorWindow::whenChangesAreSettled (std::function<void()> proceed)
                                                                                         window->saveAs (proceed);
                                                                                     else if (window->save())
                                                                                         proceed(); }));
+}
+
+void SessionEditorWindow::exportSaved()
+{
+    whenChangesAreSettled ([this]
+                           {
+                               if (currentFile.existsAsFile())
+                                   player.exportSessionFile (currentFile); });
 }
 
 void SessionEditorWindow::newSession()

@@ -30,6 +30,8 @@ public:
         virtual std::optional<double> editedPlayPosition() const = 0;
         /** Stops the transport. */
         virtual void stopPlaying() = 0;
+        /** Offers to export a saved session file. */
+        virtual void exportSessionFile (const juce::File&) = 0;
     };
 
     explicit SessionEditorWindow (Player&);
@@ -66,6 +68,8 @@ private:
     bool writeTo (const juce::File&);
     void load (const juce::File&);
     void playFrom (double seconds);
+    /** Exports the session as saved, once unsaved changes are saved or let go. */
+    void exportSaved();
 
     /** True for a session installed with Kestrova, which is never written over. */
     static bool isBuiltIn (const juce::File&);

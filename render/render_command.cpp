@@ -300,29 +300,37 @@ void warnOfClipping (std::ostream& err, const RenderSummary& summary)
         << juce::String (excessDb, 2) << " dB (levelDb, --noise-db or --background-db) to avoid it, or write wav32f\n";
 }
 
-/** Runs the render of already checked options; returns the exit status. */
-class RenderRun
+juce::int64 totalSamplesOf (const RenderOptions& options)
+{
+    return (juce::int64) std::llround (options.seconds * options.sampleRate);
+}
+
+/** Renders already checked options into their files: hidden temporary files beside the targets,
+    every write checked, the tags added, then renamed into place. Any failure or a cancel leaves
+    neither the targets nor the temporary files.
+*/
+class FileRender
 {
 public:
-    RenderRun (const RenderOptions& renderOptions, std::ostream& output, std::ostream& errors)
-        : options (renderOptions), out (output), err (errors)
+    FileRender (const RenderOptions& renderOptions, const RenderControl& renderControl, juce::String& errorMessage)
+        : options (renderOptions), control (renderControl), error (errorMessage)
     {
     }
 
-    int run()
+    std::optional<RenderSummary> run()
     {
-        const auto totalSamples = (juce::int64) std::llround (options.seconds * options.sampleRate);
+        const auto totalSamples = totalSamplesOf (options);
         noise_and_fades::Fades fades (options.fadeInSeconds, options.fadeOutSeconds, totalSamples, options.sampleRate);
         std::unique_ptr<Background> background;
 
         if (options.background != juce::File())
             if ((background = Background::open (options.background, options.sampleRate, options.backgroundDb, error)) == nullptr)
-                return fail();
+                return std::nullopt;
 
         auto plugin = loadModule();
 
         if (plugin == nullptr)
-            return fail();
+            return std::nullopt;
 
         if (options.output.isDirectory())
             return fail ("cannot write " + options.output.getFullPathName() + ": it is a folder");
@@ -330,22 +338,21 @@ public:
         const auto plotTarget = options.plot == juce::File() ? options.output.withFileExtension ("png") : options.plot;
         juce::TemporaryFile audioFile (options.output, temporaryFileBeside (options.output));
         juce::TemporaryFile plotFile (plotTarget, temporaryFileBeside (plotTarget));
-        RemoveOnInterrupt removeOnInterrupt ({ audioFile.getFile().getFullPathName(), plotFile.getFile().getFullPathName() });
+        std::optional<RemoveOnInterrupt> removeOnInterrupt;
+
+        if (control.removeTemporaryFilesOnSignal)
+            removeOnInterrupt.emplace (juce::StringArray { audioFile.getFile().getFullPathName(), plotFile.getFile().getFullPathName() });
 
         if (options.plot != juce::File() && ! plot::writePng (plot::draw (options.session, options.seconds, fades, options.sampleRate), plotFile.getFile()))
             return fail ("cannot write the plot " + options.plot.getFullPathName());
 
-        auto summary = renderInto (audioFile.getFile(), *plugin, RenderJob { options.session, options.sampleRate, options.blockSize, totalSamples, fades, background.get() });
+        RenderJob job { options.session, options.sampleRate, options.blockSize, totalSamples, fades, background.get(), control.cancel };
+        auto summary = renderInto (audioFile.getFile(), *plugin, job);
 
-        if (! summary)
-            return fail();
+        if (! summary || ! moveIntoPlace (audioFile, options.plot != juce::File() ? &plotFile : nullptr))
+            return std::nullopt;
 
-        if (! moveIntoPlace (audioFile, options.plot != juce::File() ? &plotFile : nullptr))
-            return fail();
-
-        warnOfClipping (err, *summary);
-        printSummary (out, options, *summary);
-        return 0;
+        return summary;
     }
 
 private:
@@ -384,15 +391,16 @@ private:
             return std::nullopt;
         }
 
-        ProgressBar progress (err, job.totalSamples, options.sampleRate, ! options.quiet);
         auto summary = renderSession (
             plugin,
             job,
             *writer,
-            [&] (juce::int64 done)
-            { progress.update (done); },
+            [this, &job] (juce::int64 done)
+            {
+                if (control.progress)
+                    control.progress (done, job.totalSamples);
+            },
             error);
-        progress.finish();
         writer.reset(); // writes the last buffer and the header
 
         if (writeResult.failed())
@@ -457,17 +465,40 @@ private:
         return true;
     }
 
-    int fail (const juce::String& message = {})
+    std::nullopt_t fail (const juce::String& message)
     {
-        err << programName << ": " << (message.isNotEmpty() ? message : error) << "\n";
-        return 1;
+        error = message;
+        return std::nullopt;
     }
 
     const RenderOptions& options;
-    std::ostream& out;
-    std::ostream& err;
-    juce::String error;
+    const RenderControl& control;
+    juce::String& error;
 };
+
+/** Runs the render of already checked options with a progress bar on err; returns the exit status. */
+int runRender (const RenderOptions& options, std::ostream& out, std::ostream& err)
+{
+    ProgressBar progress (err, totalSamplesOf (options), options.sampleRate, ! options.quiet);
+    RenderControl control;
+    control.progress = [&progress] (juce::int64 done, juce::int64)
+    { progress.update (done); };
+    control.removeTemporaryFilesOnSignal = true;
+
+    juce::String error;
+    const auto summary = renderToFile (options, control, error);
+    progress.finish();
+
+    if (! summary)
+    {
+        err << programName << ": " << error << "\n";
+        return 1;
+    }
+
+    warnOfClipping (err, *summary);
+    printSummary (out, options, *summary);
+    return 0;
+}
 } // namespace
 
 namespace
@@ -495,7 +526,7 @@ int runWithoutFlushing (const juce::StringArray& args, std::ostream& out, std::o
             break;
     }
 
-    return RenderRun (commandLine.options, out, err).run();
+    return runRender (commandLine.options, out, err);
 }
 
 /** Writes out what is left of the output; a failure (a full disk, a closed standard output)
@@ -517,6 +548,11 @@ int flushOutput (std::ostream& out, std::ostream& err, int status)
     return status == 0 ? 1 : status;
 }
 } // namespace
+
+std::optional<RenderSummary> renderToFile (const RenderOptions& options, const RenderControl& control, juce::String& error)
+{
+    return FileRender (options, control, error).run();
+}
 
 int runRenderCommand (const juce::StringArray& args, std::ostream& out, std::ostream& err)
 {

@@ -126,8 +126,16 @@ std::optional<RenderSummary> renderSession (juce::AudioPluginInstance& plugin,
     RenderSummary summary;
     summary.samples = job.totalSamples;
 
+    bool cancelled = false;
+
     for (juce::int64 start = 0; start < job.totalSamples; start += job.blockSize)
     {
+        if (job.cancel != nullptr && job.cancel->load (std::memory_order_relaxed))
+        {
+            cancelled = true;
+            break;
+        }
+
         const auto length = (int) std::min<juce::int64> (job.blockSize, job.totalSamples - start);
         driver->applyAt (job.session, (double) start / job.sampleRate);
 
@@ -146,9 +154,9 @@ std::optional<RenderSummary> renderSession (juce::AudioPluginInstance& plugin,
     plugin.releaseResources();
     plugin.setPlayHead (nullptr);
 
-    if (! mixStage.finish())
+    if (! mixStage.finish() || cancelled)
     {
-        error = "writing the audio failed (is the disk full?)";
+        error = cancelled ? "the render was cancelled" : "writing the audio failed (is the disk full?)";
         return std::nullopt;
     }
 
