@@ -162,12 +162,9 @@ TEST (AppEditor, PointsAddedDraggedMadeToJumpRemovedUndoneAndRedoneAreSavedAsSes
     EXPECT_EQ (app->terminate (20.0), std::optional<int> (0)) << app->standardError();
 }
 
-// Disabled: the app's file differs from kestrova-render's by at most one 24-bit step in the
-// first 50 ms (the plug-in's level ramp) though both run render::renderToFile with the same
-// options, and renderToFile's files equal the command's in a test process (RenderToFile.*).
-// Something of the app's process (it also holds the plug-in's code) changes that ramp's
-// rounding; not yet found.
-TEST (AppEditor, DISABLED_ExportWritesTheRenderersFileWithTheSettingsTheDialogStates)
+// The app exports on a thread of its own; kestrova-render renders on its message thread. The
+// file is the same, byte for byte.
+TEST (AppEditor, ExportWritesTheRenderersFileWithTheSettingsTheDialogStates)
 {
     if (! hasDisplay())
         GTEST_SKIP() << "no X display: DISPLAY is not set (scripts/test.sh starts Xvfb)";
