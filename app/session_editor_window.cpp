@@ -154,6 +154,8 @@ SessionEditorWindow::~SessionEditorWindow()
 
 void SessionEditorWindow::closeButtonPressed() { setVisible (false); }
 
+void SessionEditorWindow::focusGained (FocusChangeType) { content->view.grabKeyboardFocus(); }
+
 void SessionEditorWindow::editedSessionChanged()
 {
     player.editedSessionChanged (edited.session());

@@ -52,6 +52,10 @@ public:
     EditedSession& session() { return edited; }
 
     void closeButtonPressed() override;
+    /** The window takes the keyboard focus when it is shown or activated and nothing in it has
+        it yet; it hands it on to the session's view, whose parents hear the window's keys.
+    */
+    void focusGained (FocusChangeType) override;
 
 private:
     class Content;

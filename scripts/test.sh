@@ -25,7 +25,10 @@ suites=${KESTROVA_SUITES:-normal load package asan tsan fuzz windows}
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=true
 supp="$PWD/tests/sanitizers"
 export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:detect_stack_use_after_return=1"
-export LSAN_OPTIONS="suppressions=$supp/lsan.supp:print_suppressions=0"
+# use_tls=0: this LeakSanitizer records the plug-in module's dynamic TLS block (JUCE's thread_local
+# in its VST3 wrapper, touched by every parameter change) at a bogus address, and its tracer then
+# crashes at exit. Without TLS as roots, a pointer held only there is reported, never hidden.
+export LSAN_OPTIONS="suppressions=$supp/lsan.supp:print_suppressions=0:use_tls=0"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$supp/ubsan.supp"
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$supp/tsan.supp"
 

@@ -1,9 +1,10 @@
 // The session editor driven as a user drives it, with the mouse and keys of the X server
 // (xdotool): points added, dragged, made to jump, removed, undone and redone, and the session
-// saved as the text that says just that; then a drawn session played on JACK, whose recorded
-// beat follows the line drawn; and a session exported from the editor, byte for byte the file
-// kestrova-render writes with the settings the export dialog states. The window's picture goes to docs/ for the README
-// (scripts/screenshot.sh; KESTROVA_SCREENSHOT names a file).
+// saved as the text that says just that; keys that act in a window just opened; then a drawn
+// session played on JACK, whose recorded beat follows the line drawn; and a session exported
+// from the editor, byte for byte the file kestrova-render writes with the settings the export
+// dialog states. The window's picture goes to docs/ for the README (scripts/screenshot.sh;
+// KESTROVA_SCREENSHOT names a file).
 
 #include "../render/render_fixture.h"
 #include "app_test_support.h"
@@ -162,12 +163,43 @@ TEST (AppEditor, PointsAddedDraggedMadeToJumpRemovedUndoneAndRedoneAreSavedAsSes
     EXPECT_EQ (app->terminate (20.0), std::optional<int> (0)) << app->standardError();
 }
 
-// Disabled: the app's file differs from kestrova-render's by at most one 24-bit step in the
-// first 50 ms (the plug-in's level ramp) though both run render::renderToFile with the same
-// options, and renderToFile's files equal the command's in a test process (RenderToFile.*).
-// Something of the app's process (it also holds the plug-in's code) changes that ramp's
-// rounding; not yet found.
-TEST (AppEditor, DISABLED_ExportWritesTheRenderersFileWithTheSettingsTheDialogStates)
+// A user's first keys in a window just opened reach the editor: no click into it first.
+TEST (AppEditor, KeysActRightAfterTheWindowOpens)
+{
+    if (! hasDisplay())
+        GTEST_SKIP() << "no X display: DISPLAY is not set (scripts/test.sh starts Xvfb)";
+
+    struct Case
+    {
+        const char* keys;
+        const char* windowTitle; // of what the keys open
+    };
+
+    for (const auto& [keys, windowTitle] : { Case { "ctrl+shift+e", "^Export evening.kses$" },
+                                             Case { "ctrl+shift+s", "^Save the session as$" },
+                                             Case { "ctrl+o", "^Open a session to edit$" },
+                                             Case { "ctrl+n", "^Untitled session - Kestrova session editor$" } })
+    {
+        SCOPED_TRACE (keys);
+        TemporaryHome home;
+        const auto file = home.getFolder().getChildFile ("evening.kses");
+        file.replaceWithText ("0 beat 10 tone 200 level -30\n0:40 end\n");
+        const auto app = home.launchApp ({ "--edit", file.getFullPathName() });
+
+        const auto window = findEditorWindow ("evening.kses");
+        ASSERT_TRUE (window.isNotEmpty()) << app->standardError();
+        xdotool ({ "windowfocus", "--sync", window }); // as a window manager gives a new window the focus
+        xdotool ({ "key", keys });
+        EXPECT_TRUE (pollUntil (launchSeconds, [&]
+                                { return windowExists (windowTitle); }))
+            << "nothing came of " << keys;
+        EXPECT_EQ (app->terminate (20.0), std::optional<int> (0)) << app->standardError();
+    }
+}
+
+// The app exports on a thread of its own; kestrova-render renders on its message thread. The
+// file is the same, byte for byte.
+TEST (AppEditor, ExportWritesTheRenderersFileWithTheSettingsTheDialogStates)
 {
     if (! hasDisplay())
         GTEST_SKIP() << "no X display: DISPLAY is not set (scripts/test.sh starts Xvfb)";

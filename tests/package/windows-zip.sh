@@ -27,10 +27,10 @@ module=$folder/Kestrova.vst3/Contents/x86_64-win/Kestrova.vst3 clap=$folder/CLAP
 for binary in "$module" "$clap" "$folder/kestrova-render.exe" "$folder/kestrova-app.exe"; do
     [[ $(file -b "$binary") == "PE32+ executable"*"x86-64"* ]] || fail "$(basename "$binary") is not a 64-bit Windows file: $(file -b "$binary")"
 done
-bash "$source/tests/windows/check_binaries.sh" wrestool x86_64-w64-mingw32-objdump \
+version=$(sed -n 's/^project (Kestrova VERSION \([^ ]*\) .*/\1/p' "$source/CMakeLists.txt")
+bash "$source/tests/windows/check_binaries.sh" "$version" wrestool x86_64-w64-mingw32-objdump \
     "$module" "$clap" "$folder/kestrova-render.exe" "$folder/kestrova-app.exe" || fail "the binaries' imports or version resources"
 
-version=$(sed -n 's/^project (Kestrova VERSION \([^ ]*\) .*/\1/p' "$source/CMakeLists.txt")
 [ "$name" = "Kestrova-$version-windows-x64" ] || fail "the zip is named $name, expected Kestrova-$version-windows-x64"
 grep -qF "Kestrova $version for Windows" "$folder/INSTALL.txt" || fail "INSTALL.txt does not name the version"
 grep -qF 'C:\Program Files\Common Files\VST3' "$folder/INSTALL.txt" || fail "INSTALL.txt does not name the VST3 folder"

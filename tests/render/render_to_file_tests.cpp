@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <thread>
 
 namespace
 {
@@ -144,4 +145,33 @@ TEST (RenderToFile, ReportsProgressUpToTheTotalAndACancelLeavesNoFile)
             EXPECT_EQ (folder.fileNames(), juce::StringArray ({ "s.kses" }));
         }
     }
+}
+
+// The app exports on a thread of its own, while the message thread runs on; kestrova-render
+// renders on its message thread. The file must not depend on which thread renders it. The
+// session starts far from the plug-in's default level and no fade hides its start, so a render
+// that glides in from the default level differs.
+TEST (RenderToFile, WritesTheSameBytesFromAThreadOfItsOwn)
+{
+    RenderFolder folder;
+    folder.writeText ("s.kses", "0 beat 10 tone 200 level -6\n0:01 level -40\n0:02 end\n");
+    const auto optionsTo = [&] (const char* output)
+    { return optionsFor (folder, { "--session", "s.kses", "--format", "wav24", "--plugin", builtModule().getFullPathName(), output }); };
+
+    juce::String error;
+    ASSERT_TRUE (render::renderToFile (optionsTo ("message-thread.wav"), {}, error).has_value()) << error;
+
+    std::optional<render::RenderSummary> summary;
+    std::atomic<bool> done { false };
+    std::thread renderer ([&]
+                          {
+                              summary = render::renderToFile (optionsTo ("own-thread.wav"), {}, error);
+                              done = true; });
+
+    while (! done) // the message thread runs on meanwhile, as in the app
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+
+    renderer.join();
+    ASSERT_TRUE (summary.has_value()) << error;
+    EXPECT_TRUE (bytesOf (folder.file ("message-thread.wav")) == bytesOf (folder.file ("own-thread.wav")));
 }
