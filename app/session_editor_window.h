@@ -69,6 +69,7 @@ private:
     /** Saves to the file; false (with the error shown) when it cannot. */
     bool save();
     void saveAs (std::function<void()> afterSaving = nullptr);
+    void saveAsChosen (const juce::File& chosen, std::function<void()> afterSaving);
     bool writeTo (const juce::File&);
     void load (const juce::File&);
     void playFrom (double seconds);
