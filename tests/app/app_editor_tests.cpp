@@ -2,10 +2,9 @@
 // (xdotool): points added, dragged, made to jump, removed, undone and redone, and the session
 // saved as the text that says just that; keys that act in a window just opened; a built-in
 // session, read-only, whose end is dragged and which is saved under a new name; a point's time
-// and value typed and undone by the button; then a drawn
-// session played on JACK, whose recorded beat follows the line drawn; and a session exported
-// from the editor, byte for byte the file kestrova-render writes with the settings the export
-// dialog states. The window's picture goes to docs/ for the README (scripts/screenshot.sh;
+// and value typed and undone by the button; then a drawn session played on JACK, whose
+// recorded beat follows the line drawn; and a session exported from the editor, byte for byte
+// the file kestrova-render writes with the settings the export dialog states. The window's picture goes to docs/ for the README (scripts/screenshot.sh;
 // KESTROVA_SCREENSHOT names a file).
 
 #include "../render/render_fixture.h"
