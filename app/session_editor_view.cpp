@@ -544,4 +544,11 @@ void SessionEditorView::typeSelected()
                                                                                                                          ! time ? "\"" + juce::String (timeText) + "\" is not a time: write 90, 1:30 or 1:05:00"
                                                                                                                                 : "\"" + juce::String (valueText) + "\" is not a value for the " + juce::String (EditedSession::nameOf (point.track)).toLowerCase()); }),
                              true);
+
+    // The time is what is typed first: the dialog does not give its fields the keys by itself.
+    if (auto* timeEditor = window->getTextEditor ("time"))
+    {
+        timeEditor->grabKeyboardFocus();
+        timeEditor->selectAll();
+    }
 }

@@ -137,6 +137,7 @@ SessionEditorWindow::SessionEditorWindow (Player& playerToUse)
 {
     content = std::make_unique<Content> (*this);
     edited.addListener (this);
+    edited.undoManager().addChangeListener (this);
     setUsingNativeTitleBar (true);
     setContentNonOwned (content.get(), true);
     setResizable (true, false);
@@ -148,6 +149,7 @@ SessionEditorWindow::SessionEditorWindow (Player& playerToUse)
 
 SessionEditorWindow::~SessionEditorWindow()
 {
+    edited.undoManager().removeChangeListener (this);
     edited.removeListener (this);
     clearContentComponent();
 }
@@ -162,6 +164,8 @@ void SessionEditorWindow::editedSessionChanged()
     content->updateButtons();
     updateTitle();
 }
+
+void SessionEditorWindow::changeListenerCallback (juce::ChangeBroadcaster*) { content->updateButtons(); }
 
 void SessionEditorWindow::timerCallback()
 {

@@ -15,6 +15,7 @@
 */
 class SessionEditorWindow : public juce::DocumentWindow,
                             private EditedSession::Listener,
+                            private juce::ChangeListener,
                             private juce::Timer
 {
 public:
@@ -62,6 +63,10 @@ private:
 
     void editedSessionChanged() override;
     void timerCallback() override;
+    /** The undo history changed: Undo and Redo follow it. (While a change is made, the listeners
+        of the session hear of it before the history holds it.)
+    */
+    void changeListenerCallback (juce::ChangeBroadcaster*) override;
     void updateTitle();
 
     void newSession();

@@ -1,10 +1,10 @@
 // The session editor driven as a user drives it, with the mouse and keys of the X server
 // (xdotool): points added, dragged, made to jump, removed, undone and redone, and the session
 // saved as the text that says just that; keys that act in a window just opened; a built-in
-// session, read-only, whose end is dragged and which is saved under a new name; then a drawn
-// session played on JACK, whose recorded beat follows the line drawn; and a session exported
-// from the editor, byte for byte the file kestrova-render writes with the settings the export
-// dialog states. The window's picture goes to docs/ for the README (scripts/screenshot.sh;
+// session, read-only, whose end is dragged and which is saved under a new name; a point's time
+// and value typed and undone by the button; then a drawn session played on JACK, whose
+// recorded beat follows the line drawn; and a session exported from the editor, byte for byte
+// the file kestrova-render writes with the settings the export dialog states. The window's picture goes to docs/ for the README (scripts/screenshot.sh;
 // KESTROVA_SCREENSHOT names a file).
 
 #include "../render/render_fixture.h"
@@ -299,6 +299,51 @@ TEST (AppEditor, ABuiltInSessionsEndIsDraggedAndItIsSavedUnderANewName)
                             { return titleOf (window).startsWith ("my-relaxation.kses - "); }))
         << titleOf (window);
     EXPECT_EQ (builtIn.loadFileAsString(), builtInText);
+
+    EXPECT_EQ (app->terminate (20.0), std::optional<int> (0)) << app->standardError();
+}
+
+// A double-click on a point asks for its exact time and value, typed at once; the change is
+// undone by the Undo button, which the change made active.
+TEST (AppEditor, APointsTimeAndValueAreTypedAndUndoneByTheButton)
+{
+    if (! hasDisplay())
+        GTEST_SKIP() << "no X display: DISPLAY is not set (scripts/test.sh starts Xvfb)";
+
+    x11_screen::installErrorHandler();
+    TemporaryHome home;
+    const auto file = home.getFolder().getChildFile ("evening.kses");
+    file.replaceWithText ("0 beat 10 tone 200 level -30\n1:00 beat 6\n1:40 end\n"); // the view shows 110 s
+    const auto app = home.launchApp ({ "--edit", file.getFullPathName() });
+
+    const auto window = findEditorWindow ("evening.kses");
+    ASSERT_TRUE (window.isNotEmpty()) << app->standardError();
+    std::optional<juce::Rectangle<int>> area;
+    ASSERT_TRUE (pollUntil (launchSeconds, [&]
+                            { return (area = beatArea (boundsOf (window))).has_value(); }));
+    const BeatLane lane { *area, 110.0 };
+    xdotool ({ "windowfocus", "--sync", window });
+
+    xdotool ({ "mousemove", lane.x (60.0), lane.y (6.0), "click", "--repeat", "2", "--delay", "80", "1" });
+    ASSERT_TRUE (focusWindowNamed ("^Point$").isNotEmpty()) << "a double-click on a point asked for nothing";
+    xdotool ({ "type", "1:10" });
+    xdotool ({ "key", "Tab" });
+    xdotool ({ "type", "7.5" });
+    xdotool ({ "key", "Return" });
+
+    xdotool ({ "windowfocus", "--sync", window });
+    xdotool ({ "key", "ctrl+s" });
+    EXPECT_TRUE (pollUntil (launchSeconds, [&]
+                            { return file.loadFileAsString().contains ("1:10  beat 7.5 Hz"); }))
+        << file.loadFileAsString();
+    EXPECT_TRUE (pollUntil (launchSeconds, [&]
+                            { return titleOf (window).startsWith ("evening.kses"); }))
+        << titleOf (window);
+
+    xdotool ({ "mousemove", "--window", window, "330", "17", "click", "1" }); // Undo, fifth in the top row
+    EXPECT_TRUE (pollUntil (launchSeconds, [&]
+                            { return titleOf (window).startsWith ("*evening.kses"); }))
+        << "the Undo button undid nothing: " << titleOf (window);
 
     EXPECT_EQ (app->terminate (20.0), std::optional<int> (0)) << app->standardError();
 }
