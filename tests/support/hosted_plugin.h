@@ -7,31 +7,30 @@
 
 #include <functional>
 
-/** A test with the built plug-in loaded as a host loads it, by the loader its test class gives
-    (the VST3 module or the LV2 bundle), prepared at 48 kHz in 480-sample blocks with a
-    transport of its own, and released after the test.
+/** The built plug-in loaded as a host loads it, by a loader (the VST3 module or the LV2 bundle),
+    prepared for blocks of up to largestBlock with a transport of its own, and released when it
+    goes. A load that fails is a test failure, and leaves plugin empty.
 */
-class HostedPluginTest : public testing::Test
+struct LoadedPlugin
 {
-public:
-    static constexpr double sampleRate = 48000.0;
-    static constexpr int blockSize = 480;
-
-protected:
     using Loader = std::function<std::unique_ptr<juce::AudioPluginInstance> (double sampleRate, int blockSize, juce::String& error)>;
 
-    explicit HostedPluginTest (Loader loaderToUse) : loader (std::move (loaderToUse)) {}
-
-    void SetUp() override
+    LoadedPlugin (const Loader& load, double sampleRate, int blockSize, int largestBlock)
     {
         juce::String error;
-        plugin = loader (sampleRate, blockSize, error);
-        ASSERT_NE (plugin, nullptr) << error;
+        plugin = load (sampleRate, blockSize, error);
+
+        if (plugin == nullptr)
+        {
+            ADD_FAILURE() << error;
+            return;
+        }
+
         plugin->setPlayHead (&transport);
-        plugin->prepareToPlay (sampleRate, blockSize);
+        plugin->prepareToPlay (sampleRate, largestBlock);
     }
 
-    void TearDown() override
+    ~LoadedPlugin()
     {
         if (plugin != nullptr)
         {
@@ -40,12 +39,31 @@ protected:
         }
     }
 
-    /** Renders numSamples in host-sized blocks and returns the left and right channels. */
-    juce::AudioBuffer<float> render (int numSamples) { return plugin_host::render (*plugin, transport, numSamples, blockSize); }
+    /** Renders numSamples in blocks of the given size and returns the left and right channels. */
+    juce::AudioBuffer<float> render (int numSamples, int blockSize) { return plugin_host::render (*plugin, transport, numSamples, blockSize); }
 
-    Loader loader;
     std::unique_ptr<juce::AudioPluginInstance> plugin;
     plugin_host::Transport transport;
+
+    JUCE_DECLARE_NON_COPYABLE (LoadedPlugin)
+};
+
+/** A test with the built plug-in loaded by the loader its test class gives, at 48 kHz in
+    480-sample blocks.
+*/
+class HostedPluginTest : public testing::Test, protected LoadedPlugin
+{
+public:
+    static constexpr double sampleRate = 48000.0;
+    static constexpr int blockSize = 480;
+
+protected:
+    explicit HostedPluginTest (const Loader& loader) : LoadedPlugin (loader, sampleRate, blockSize, blockSize) {}
+
+    void SetUp() override { ASSERT_NE (plugin, nullptr); }
+
+    /** Renders numSamples in host-sized blocks and returns the left and right channels. */
+    juce::AudioBuffer<float> render (int numSamples) { return LoadedPlugin::render (numSamples, blockSize); }
 };
 
 /** The built Kestrova.vst3 loaded through JUCE's VST3 hosting, as a DAW loads it. */
