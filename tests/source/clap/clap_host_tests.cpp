@@ -217,7 +217,6 @@ struct Vst3Reference : LoadedPlugin
         for (size_t i = 0; i < Values::ids.size(); ++i)
             set (Values::ids[i], values[i]);
     }
-
 };
 
 void expectSameSamples (const juce::AudioBuffer<float>& actual, const juce::AudioBuffer<float>& expected, int offset = 0)

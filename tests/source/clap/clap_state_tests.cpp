@@ -61,7 +61,6 @@ struct Vst3Instance : LoadedPlugin
         auto saved = host_state::valuesIn (componentState());
         return { saved["preset"], saved["baseFreq"], saved["binauralFreq"], saved["levelDb"] };
     }
-
 };
 
 /** The processor's own block at the start of a component state: JUCE's binary XML, a magic

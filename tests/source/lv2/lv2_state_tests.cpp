@@ -55,7 +55,6 @@ struct Instance : LoadedPlugin
                  tone_analysis::measureFrequency (audio.getReadPointer (1), samples, sampleRate).value_or (0.0),
                  tone_analysis::peakLevel (audio.getReadPointer (0), samples) };
     }
-
 };
 
 void expectValues (const Values& actual, const Values& expected)
