@@ -177,6 +177,8 @@ void MainComponent::launch (const LaunchOptions& options, std::optional<session:
     if (options.play)
         play();
 
+    // The window's first picture shows what plays, not the controls' defaults until the first tick.
+    timerCallback();
     reportProblems ("Kestrova's settings", settings.problems());
 }
 

@@ -15,6 +15,7 @@
 */
 class SessionEditorWindow : public juce::DocumentWindow,
                             private EditedSession::Listener,
+                            private juce::ChangeListener,
                             private juce::Timer
 {
 public:
@@ -62,6 +63,10 @@ private:
 
     void editedSessionChanged() override;
     void timerCallback() override;
+    /** The undo history changed: Undo and Redo follow it. (While a change is made, the listeners
+        of the session hear of it before the history holds it.)
+    */
+    void changeListenerCallback (juce::ChangeBroadcaster*) override;
     void updateTitle();
 
     void newSession();
@@ -69,6 +74,7 @@ private:
     /** Saves to the file; false (with the error shown) when it cannot. */
     bool save();
     void saveAs (std::function<void()> afterSaving = nullptr);
+    void saveAsChosen (const juce::File& chosen, std::function<void()> afterSaving);
     bool writeTo (const juce::File&);
     void load (const juce::File&);
     void playFrom (double seconds);

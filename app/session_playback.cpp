@@ -2,7 +2,7 @@
 
 #include <limits>
 
-SessionPlayback::SessionPlayback (PlayerEngine& engine, OrlaneAudioProcessor& processor)
+SessionPlayback::SessionPlayback (PlayerEngine& engineToUse, OrlaneAudioProcessor& processor) : engine (engineToUse)
 {
     juce::String driverError;
     sessionDriver = SessionDriver::find (processor.parameters, driverError);
@@ -24,6 +24,13 @@ SessionPlayback::SessionPlayback (PlayerEngine& engine, OrlaneAudioProcessor& pr
         return opened != nullptr && opened->session.lengthSeconds() > 0.0 ? opened->session.lengthSeconds()
                                                                           : std::numeric_limits<double>::infinity();
     };
+}
+
+SessionPlayback::~SessionPlayback()
+{
+    engine.beforeEachPlayingBlock = nullptr;
+    engine.noiseAt = nullptr;
+    engine.endOfPlay = nullptr;
 }
 
 void SessionPlayback::open (session::Session session, const juce::File& file, bool edited)

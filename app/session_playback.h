@@ -18,10 +18,11 @@
 class SessionPlayback
 {
 public:
-    /** Connects the engine's hooks to what plays. The engine and the processor outlive it, and
-        the engine plays no block once it is gone (its hooks point here).
-    */
+    /** Connects the engine's hooks to what plays. The engine and the processor outlive it. */
     SessionPlayback (PlayerEngine& engine, OrlaneAudioProcessor& processor);
+
+    /** Disconnects the engine's hooks: no block may be playing then (the device is closed). */
+    ~SessionPlayback();
 
     /** Plays a session from the next block on, in place of the one before; its noise bed plays
         until the listener takes the noise. edited marks a session from the session editor.
@@ -51,6 +52,7 @@ public:
     SessionDriver& driver() { return *sessionDriver; }
 
 private:
+    PlayerEngine& engine;
     std::unique_ptr<SessionDriver> sessionDriver;
     SessionSlot slot;
     std::atomic<bool> listenerHasTheNoise { false };

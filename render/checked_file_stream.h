@@ -29,6 +29,9 @@ public:
 
 private:
     void writeOut (const void* data, size_t numBytes);
+    /** Starts the written data on its way to the disk, without waiting: the sync once the file
+        is complete then has little left to wait for.
+    */
     void startWritingToDisk();
     static juce::Result failure();
 

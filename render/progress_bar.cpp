@@ -1,33 +1,15 @@
 #include "progress_bar.h"
 
+#include "console.h"
 #include "user_text.h"
 
 #include <cmath>
 #include <ostream>
-#include <unistd.h>
-
-#if ! JUCE_WINDOWS
-#include <sys/ioctl.h>
-#endif
 
 namespace render
 {
-namespace
-{
-int terminalColumns()
-{
-#if ! JUCE_WINDOWS
-    winsize size {};
-
-    if (::ioctl (STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0)
-        return size.ws_col;
-#endif
-    return 80;
-}
-} // namespace
-
 ProgressBar::ProgressBar (std::ostream& stream, juce::int64 totalSamples, double sampleRate, bool enabled)
-    : err (stream), total (totalSamples), rate (sampleRate), shown (enabled && ::isatty (STDERR_FILENO) == 1)
+    : err (stream), total (totalSamples), rate (sampleRate), shown (enabled && platform::standardErrorIsTerminal())
 {
 }
 
@@ -63,7 +45,7 @@ void ProgressBar::draw (juce::int64 done, double elapsed)
                                              std::to_string (juce::roundToInt (speed)) + "x real time" };
 
     // Spaces clear what a longer line drawn before left at the end.
-    const auto line = fittedLine (fraction, details, terminalColumns() - 1);
+    const auto line = fittedLine (fraction, details, platform::terminalColumns() - 1);
     err << "\r" << line << std::string (longestDrawn - std::min (longestDrawn, line.size()), ' ') << std::flush;
     longestDrawn = std::max (longestDrawn, line.size());
 }

@@ -1,8 +1,8 @@
 #include "temporary_files.h"
 
-#include <csignal>
+#include "interrupts.h"
+
 #include <cstring>
-#include <iterator>
 #include <unistd.h>
 
 namespace render
@@ -26,61 +26,7 @@ extern "C" void removeTemporaryFilesAndExit (int signalNumber)
 
     ::_exit (128 + signalNumber);
 }
-
-// The signals that end a render early (Windows has no SIGHUP).
-#ifdef SIGHUP
-constexpr int interruptSignals[] = { SIGINT, SIGTERM, SIGHUP };
-#else
-constexpr int interruptSignals[] = { SIGINT, SIGTERM };
-#endif
-
-#if JUCE_WINDOWS
-using SignalAction = void (*) (int);
-
-SignalAction setSignalAction (int signalNumber, SignalAction action)
-{
-    const auto previous = std::signal (signalNumber, action);
-
-    if (previous == SIG_IGN)
-        std::signal (signalNumber, SIG_IGN);
-
-    return previous;
-}
-
-void restoreSignalAction (int signalNumber, SignalAction previous) { std::signal (signalNumber, previous); }
-#else
-using SignalAction = struct sigaction;
-
-/** Sets what a signal does, unless it is ignored (as nohup leaves SIGHUP): that stays. Returns
-    what it did before.
-*/
-SignalAction setSignalAction (int signalNumber, void (*handler) (int))
-{
-    SignalAction previous {};
-    ::sigaction (signalNumber, nullptr, &previous);
-
-    if (previous.sa_handler != SIG_IGN)
-    {
-        SignalAction action {};
-        action.sa_handler = handler;
-        sigemptyset (&action.sa_mask);
-        ::sigaction (signalNumber, &action, nullptr);
-    }
-
-    return previous;
-}
-
-void restoreSignalAction (int signalNumber, const SignalAction& previous) { ::sigaction (signalNumber, &previous, nullptr); }
-#endif
 } // namespace
-
-struct RemoveOnInterrupt::PreviousActions
-{
-    SignalAction interrupts[std::size (interruptSignals)] {};
-#ifdef SIGXFSZ
-    SignalAction fileSize {};
-#endif
-};
 
 juce::File temporaryFileBeside (const juce::File& target)
 {
@@ -103,27 +49,17 @@ juce::File temporaryFileBeside (const juce::File& target)
     }
 }
 
-RemoveOnInterrupt::RemoveOnInterrupt (const juce::StringArray& files) : previous (std::make_unique<PreviousActions>())
+RemoveOnInterrupt::RemoveOnInterrupt (const juce::StringArray& files)
 {
     for (int i = 0; i < std::min (files.size(), 2); ++i)
         std::strncpy (temporaryFiles.paths[i], files[i].toRawUTF8(), TemporaryFilesToRemove::maximumPath - 1);
 
-    for (std::size_t i = 0; i < std::size (interruptSignals); ++i)
-        previous->interrupts[i] = setSignalAction (interruptSignals[i], removeTemporaryFilesAndExit);
-
-#ifdef SIGXFSZ
-    previous->fileSize = setSignalAction (SIGXFSZ, SIG_IGN);
-#endif
+    handler = std::make_unique<platform::InterruptHandler> (removeTemporaryFilesAndExit);
 }
 
 RemoveOnInterrupt::~RemoveOnInterrupt()
 {
-    for (std::size_t i = 0; i < std::size (interruptSignals); ++i)
-        restoreSignalAction (interruptSignals[i], previous->interrupts[i]);
-
-#ifdef SIGXFSZ
-    restoreSignalAction (SIGXFSZ, previous->fileSize);
-#endif
+    handler.reset();
 
     for (auto* path : temporaryFiles.paths)
         path[0] = 0;

@@ -4,6 +4,11 @@
 
 #include <memory>
 
+namespace platform
+{
+class InterruptHandler;
+}
+
 namespace render
 {
 /** A hidden temporary file beside target, named after it: ".name_temp1a2b3c4d.wav". Once the
@@ -24,8 +29,7 @@ public:
     ~RemoveOnInterrupt();
 
 private:
-    struct PreviousActions;
-    std::unique_ptr<PreviousActions> previous;
+    std::unique_ptr<platform::InterruptHandler> handler;
 
     JUCE_DECLARE_NON_COPYABLE (RemoveOnInterrupt)
 };

@@ -1,5 +1,6 @@
 #include "session_file.h"
 
+#include "files.h"
 #include "user_text.h"
 
 #include <algorithm>
@@ -7,10 +8,6 @@
 #include <cstdio>
 #include <memory>
 #include <sstream>
-
-#ifdef _WIN32
-#include <filesystem>
-#endif
 
 namespace session
 {
@@ -391,25 +388,10 @@ ParseResult parse (std::string_view text, const std::string& sourceName)
     return SessionReader (sourceName).read (text);
 }
 
-namespace
-{
-/** Opens a file by its UTF-8 name to read bytes (Windows' fopen takes names in the ANSI code page,
-    which cannot hold every name).
-*/
-std::FILE* openToRead (const std::string& path)
-{
-#ifdef _WIN32
-    return _wfopen (std::filesystem::u8path (path).c_str(), L"rb");
-#else
-    return std::fopen (path.c_str(), "rb");
-#endif
-}
-} // namespace
-
 ParseResult parseFile (const std::string& path)
 {
     const ParseResult unreadable { std::nullopt, path + ": cannot read the file", true };
-    const std::unique_ptr<std::FILE, int (*) (std::FILE*)> file (openToRead (path), &std::fclose);
+    const std::unique_ptr<std::FILE, int (*) (std::FILE*)> file (platform::openToRead (path), &std::fclose);
 
     if (file == nullptr)
         return unreadable;
