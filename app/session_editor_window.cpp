@@ -132,7 +132,7 @@ public:
 
 //==============================================================================
 SessionEditorWindow::SessionEditorWindow (Player& playerToUse)
-    : DocumentWindow ("Session editor", AppLookAndFeel::dialogColour, juce::DocumentWindow::allButtons),
+    : ResizableNativeWindow ("Session editor", AppLookAndFeel::dialogColour, juce::DocumentWindow::allButtons),
       player (playerToUse)
 {
     content = std::make_unique<Content> (*this);

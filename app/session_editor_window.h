@@ -1,5 +1,6 @@
 #pragma once
 
+#include "resizable_native_window.h"
 #include "session_editor_view.h"
 
 #include <functional>
@@ -13,7 +14,7 @@
     The window plays nothing itself: the main window plays the edited session, and is told of
     every change so that it takes effect at once.
 */
-class SessionEditorWindow : public juce::DocumentWindow,
+class SessionEditorWindow : public ResizableNativeWindow,
                             private EditedSession::Listener,
                             private juce::ChangeListener,
                             private juce::Timer
