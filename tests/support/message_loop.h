@@ -6,10 +6,21 @@
 #include <memory>
 #include <thread>
 
+/** Delivers the window system's events that were already read from it, as a host's event loop
+    does before it sleeps. On Linux, JUCE's loop waits on the X connection's socket alone; but
+    Xlib may read events into its own queue while it waits for a reply, and those then wait for
+    the next byte on the socket. (JUCE 8's hosting maps a plug-in's window only once it has handled
+    the window's creation, one such event, so the window could stay off the screen.) Elsewhere
+    there is nothing to do.
+*/
+void deliverQueuedWindowEvents();
+
 /** Delivers the messages that are waiting, as a host's event loop does between callbacks. */
 inline void pumpMessages (int milliseconds = 50)
 {
+    deliverQueuedWindowEvents();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+    deliverQueuedWindowEvents();
 }
 
 /** Delivers every message posted so far, and those they post in turn, in rounds: each round
