@@ -17,6 +17,7 @@ juce::Font boldFont (float height)
 } // namespace
 
 const juce::Colour AppLookAndFeel::dialogColour { 0xff26262d };
+const juce::Colour AppLookAndFeel::focusColour { 0xfff2c94c };
 
 AppLookAndFeel::AppLookAndFeel()
 {

@@ -14,6 +14,8 @@ public:
     void drawAlertBox (juce::Graphics&, juce::AlertWindow&, const juce::Rectangle<int>& textArea, juce::TextLayout&) override;
 
     static const juce::Colour dialogColour;
+    /** The ring around the control that has the keyboard focus. */
+    static const juce::Colour focusColour;
 
 private:
     static juce::Path iconOf (juce::MessageBoxIconType type, juce::Rectangle<float> area);

@@ -20,12 +20,12 @@ constexpr const char* noDeviceProblem = "neither a JACK server nor an ALSA devic
 
 juce::String nameOf (juce::AudioIODevice& device)
 {
-    return device.getName() + " (" + device.getTypeName() + ")";
+    return AudioOutput::describeDevice (device.getName(), device.getTypeName());
 }
 
 juce::String nameOf (const juce::XmlElement& setup)
 {
-    return setup.getStringAttribute ("audioOutputDeviceName") + " (" + setup.getStringAttribute ("deviceType") + ")";
+    return AudioOutput::describeDevice (setup.getStringAttribute ("audioOutputDeviceName"), setup.getStringAttribute ("deviceType"));
 }
 
 #if JUCE_LINUX
@@ -94,6 +94,20 @@ juce::String AudioOutput::describe() const
     return {};
 }
 
+juce::String AudioOutput::describeDevice (const juce::String& deviceName, const juce::String& typeName)
+{
+    // Picking a device type that lists no device saves a setup without a device name.
+    if (deviceName.isEmpty())
+        return (typeName.isEmpty() ? juce::String ("audio") : typeName) + " device";
+
+    return deviceName + (typeName.isEmpty() ? juce::String() : " (" + typeName + ")");
+}
+
+juce::String AudioOutput::chosenIsMissing (const juce::XmlElement& setup, const juce::String& error)
+{
+    return "the chosen " + nameOf (setup) + " is not available" + (error.isEmpty() ? juce::String() : ": " + error);
+}
+
 //==============================================================================
 void AudioOutput::openChosenOrDefault()
 {
@@ -107,7 +121,7 @@ void AudioOutput::openChosenOrDefault()
         if (isRunning())
             return update (State::open);
 
-        problem = "the chosen " + nameOf (*chosen) + " is not available" + (error.isEmpty() ? juce::String() : ": " + error);
+        problem = chosenIsMissing (*chosen, error);
     }
 
     const auto error = openDefault();

@@ -39,6 +39,13 @@ public:
     /** What the status line says: the output in use, or what is wrong. */
     juce::String describe() const;
 
+    /** A device as the status line names it: "hw:0 (ALSA)", or "ALSA device" when the setup
+        names only its type.
+    */
+    static juce::String describeDevice (const juce::String& deviceName, const juce::String& typeName);
+    /** What the status line adds when the chosen setup cannot be opened, with JUCE's error. */
+    static juce::String chosenIsMissing (const juce::XmlElement& setup, const juce::String& error);
+
     /** Called on the message thread when the state or the device changes. */
     std::function<void()> onChange;
     /** Called when the listener picks a device in the audio settings, with its setup to keep. */

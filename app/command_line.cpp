@@ -137,7 +137,7 @@ juce::String usageText()
         "                      kestrova-app --set binauralFreq=6 --set levelDb=-30\n"
         "                    with a session, the setting holds for the whole session\n"
         "  --noise COLOUR    a noise bed under the beat: off, white, pink or brown (remembered)\n"
-        "  --noise-db D      the noise bed's RMS level, -90 to 0 dB (default -40; remembered)\n"
+        "  --noise-db D      the noise bed's RMS level, -90 to -18 dB (default -40; remembered)\n"
         "                      kestrova-app --noise pink --noise-db -38 --play\n"
         "                    with a session, they hold over the session's noise bed\n"
         "  --version         print the version\n"

@@ -27,7 +27,6 @@ MainComponent::MainComponent (AppSettings& settingsToUse)
 
     editor.reset (processor.createEditor());
     editorHeight = editor->getHeight();
-    keepKeyboardForTheTransport();
     addAndMakeVisible (*editor);
     addAndMakeVisible (transportBar);
     addAndMakeVisible (soundBar);
@@ -36,13 +35,7 @@ MainComponent::MainComponent (AppSettings& settingsToUse)
     sessionPanel.onOpen = [this]
     { showSessionsMenu(); };
     soundBar.onChange = [this] (const SoundBar::Settings& sound)
-    {
-        if (sound.noiseColour != ownSound.noiseColour || sound.noiseDb != ownSound.noiseDb)
-            listenerTookTheNoise = true;
-
-        applySound (sound);
-        keepSoundSettings (sound);
-    };
+    { takeSoundFromTheBar (sound); };
 
     commands.registerAllCommandsForTarget (this);
     commands.setFirstCommandTarget (this);
@@ -65,6 +58,8 @@ MainComponent::MainComponent (AppSettings& settingsToUse)
     };
 
     addAndMakeVisible (statusLine);
+    FocusRing::letTheKeysReachEveryControl (*this);
+    addChildComponent (focusRing);
     audioOutput.onChange = [this]
     { showOutputState(); };
     audioOutput.onDeviceChosen = [this] (const juce::XmlElement& setup)
@@ -103,7 +98,7 @@ void MainComponent::restoreSettings()
     transportBar.showSleepTimer (settings.sleepTimerSeconds());
 
     const SoundBar::Settings sound { settings.volumeDb(), false, settings.noiseColour(), settings.noiseDb() };
-    soundBar.show (sound);
+    showSound (sound);
     applySound (sound);
     keepPluginState();
 }
@@ -165,7 +160,7 @@ void MainComponent::launch (const LaunchOptions& options, std::optional<session:
         auto sound = soundBar.current();
         sound.noiseColour = options.noiseColour.value_or (sound.noiseColour);
         sound.noiseDb = options.noiseDb.value_or (sound.noiseDb);
-        soundBar.show (sound);
+        showSound (sound);
         applySound (sound);
         keepSoundSettings (sound);
     }
@@ -199,6 +194,52 @@ void MainComponent::applySound (const SoundBar::Settings& sound)
     ownSound = sound;
     engine.setVolume (sound.muted ? 0.0f : juce::Decibels::decibelsToGain (static_cast<float> (sound.volumeDb)));
     engine.setNoise (sound_ranges::noiseColourOf (sound.noiseColour), sound.noiseDb);
+}
+
+// The bar shows the noise bed that plays, a session's own until the listener changes it. A
+// change of the volume alone keeps the listener's own noise bed, whatever the bar shows.
+void MainComponent::takeSoundFromTheBar (const SoundBar::Settings& sound)
+{
+    auto own = sound;
+
+    if (sameNoise (sound, shownSound))
+    {
+        own.noiseColour = ownSound.noiseColour;
+        own.noiseDb = ownSound.noiseDb;
+    }
+    else if (currentSession.load() != nullptr)
+    {
+        listenerTookTheNoise = true;
+    }
+
+    shownSound = sound;
+    applySound (own);
+    keepSoundSettings (own);
+}
+
+bool MainComponent::sameNoise (const SoundBar::Settings& a, const SoundBar::Settings& b)
+{
+    return a.noiseColour == b.noiseColour && a.noiseDb == b.noiseDb;
+}
+
+void MainComponent::showSound (const SoundBar::Settings& sound)
+{
+    shownSound = sound;
+    soundBar.show (sound);
+}
+
+SoundBar::Settings MainComponent::soundThatPlays() const
+{
+    const auto* opened = currentSession.load();
+
+    if (opened == nullptr || listenerTookTheNoise)
+        return ownSound;
+
+    const auto noise = opened->session.noiseAt (engine.elapsedSeconds(), { sound_ranges::noiseColourOf (ownSound.noiseColour), ownSound.noiseDb });
+    auto sound = ownSound;
+    sound.noiseColour = sound_ranges::noiseColours()[static_cast<int> (noise.colour)];
+    sound.noiseDb = noise.levelDb;
+    return sound;
 }
 
 void MainComponent::keepSoundSettings (const SoundBar::Settings& sound)
@@ -307,21 +348,6 @@ void MainComponent::connectTransportBar()
     };
 }
 
-// The plug-in's window is made for a DAW, where its controls take the keyboard (Tab reaches
-// the text boxes). In the app the keys belong to the transport: space plays and pauses.
-void MainComponent::keepKeyboardForTheTransport()
-{
-    editor->setWantsKeyboardFocus (false);
-
-    for (auto* child : editor->getChildren())
-    {
-        child->setWantsKeyboardFocus (false);
-
-        for (auto* grandChild : child->getChildren())
-            grandChild->setWantsKeyboardFocus (false);
-    }
-}
-
 void MainComponent::parentHierarchyChanged()
 {
     // The keys reach the window's key listeners whichever control has the focus, or none.
@@ -354,7 +380,7 @@ void MainComponent::showSessionsMenu()
     auto itemId = 1;
 
     for (const auto& entry : sessions)
-        menu.addItem (itemId++, entry.name + (entry.description.isEmpty() ? juce::String() : "  -  " + entry.description));
+        menu.addItem (itemId++, entry.label() + (entry.description.isEmpty() ? juce::String() : "  -  " + entry.description));
 
     if (sessions.empty())
         menu.addItem (-1, "(no sessions found)", false);
@@ -466,11 +492,26 @@ void MainComponent::timerCallback()
 
     transportBar.update ({ playing, engine.elapsedSeconds(), engine.sleepSecondsLeft(), headphoneCheck.stageText() });
     sessionPanel.update (sessionState());
-
-    if (currentSession.load() != nullptr && playing)
-        sessionDriver->notifyListeners();
+    showWhatPlays (playing);
 
     keepPluginState();
+}
+
+// While the transport plays, the audio thread moves the parameters along the session; while it
+// stands, they are set here to the session's values where it stands, so that the controls show
+// what the next Play plays, as the session strip does.
+void MainComponent::showWhatPlays (bool playing)
+{
+    if (const auto* opened = currentSession.load())
+    {
+        if (! playing)
+            sessionDriver->applyAt (opened->session, engine.elapsedSeconds());
+
+        sessionDriver->notifyListeners();
+    }
+
+    if (const auto sound = soundThatPlays(); ! sameNoise (sound, shownSound))
+        showSound (sound);
 }
 
 SessionPanel::State MainComponent::sessionState() const
@@ -493,4 +534,5 @@ void MainComponent::resized()
     soundBar.setBounds (area.removeFromTop (SoundBar::height));
     statusLine.setBounds (area.removeFromBottom (StatusLine::height));
     sessionPanel.setBounds (area);
+    focusRing.follow();
 }

@@ -4,6 +4,7 @@
 #include "app_settings.h"
 #include "audio_output.h"
 #include "command_line.h"
+#include "focus_ring.h"
 #include "headphone_check.h"
 #include "player_engine.h"
 #include "session_driver.h"
@@ -75,9 +76,13 @@ private:
     void showStatus();
     void applySetting (const session::ParameterValue& setting);
     void applySound (const SoundBar::Settings& sound);
+    void takeSoundFromTheBar (const SoundBar::Settings& sound);
+    static bool sameNoise (const SoundBar::Settings& a, const SoundBar::Settings& b);
+    void showSound (const SoundBar::Settings& sound);
+    SoundBar::Settings soundThatPlays() const;
+    void showWhatPlays (bool playing);
     void keepSoundSettings (const SoundBar::Settings& sound);
     void connectTransportBar();
-    void keepKeyboardForTheTransport();
     void showAudioSettings();
     void showSessionsMenu();
     void chooseSession();
@@ -101,6 +106,7 @@ private:
     SoundBar soundBar;
     SessionPanel sessionPanel;
     StatusLine statusLine;
+    FocusRing focusRing { AppLookAndFeel::focusColour };
     bool outputStateShown = false;
     juce::String reportedSaveFailure;
     std::unique_ptr<juce::FileChooser> sessionChooser;
@@ -128,6 +134,8 @@ private:
 
     /** The noise bed the listener chose, as last applied. */
     SoundBar::Settings ownSound;
+    /** What the sound bar shows: the listener's noise bed, or a playing session's. */
+    SoundBar::Settings shownSound;
     /** Set when the listener changes the noise bed while a session plays: from then on the
         listener's noise plays in place of the session's, until another session is opened.
     */

@@ -13,6 +13,9 @@ MainWindow::MainWindow (AppSettings& settingsToUse)
 {
     setUsingNativeTitleBar (true);
     setContentNonOwned (&content, true);
+    // When the desktop gives the window the focus, it goes on to the content: Tab moves on from
+    // there, where the window itself has no controls to move to.
+    setWantsKeyboardFocus (false);
 
     // Every control shows at the content's own size: the window grows from it but never shrinks
     // below it, whether the window manager or a saved size asks for less.

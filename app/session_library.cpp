@@ -1,7 +1,5 @@
 #include "session_library.h"
 
-#include "locations.h"
-
 namespace session_library
 {
 namespace
@@ -17,14 +15,14 @@ juce::String descriptionOf (const juce::File& file)
 
     return {};
 }
-} // namespace
 
-std::vector<Entry> list()
+/** The sessions of the folders, each name once, from the first folder that has it. */
+std::vector<Entry> sessionsIn (const juce::Array<juce::File>& folders)
 {
     std::vector<Entry> entries;
     juce::StringArray names;
 
-    for (const auto& folder : locations::sessionFolders())
+    for (const auto& folder : folders)
     {
         for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, "*.kses"))
         {
@@ -36,8 +34,32 @@ std::vector<Entry> list()
         }
     }
 
-    std::sort (entries.begin(), entries.end(), [] (const Entry& a, const Entry& b)
-               { return a.name < b.name; });
+    return entries;
+}
+} // namespace
+
+juce::String Entry::label() const
+{
+    return hidesBuiltIn ? name + " (yours)" : name;
+}
+
+std::vector<Entry> list (const locations::Context& context)
+{
+    const auto usersFolder = locations::usersSessionFolder (context);
+    auto builtInFolders = locations::sessionFolders (context);
+    builtInFolders.removeAllInstancesOf (usersFolder);
+
+    auto entries = sessionsIn ({ usersFolder });
+    const auto builtIn = sessionsIn (builtInFolders);
+
+    for (auto& entry : entries)
+        entry.hidesBuiltIn = std::any_of (builtIn.begin(), builtIn.end(), [&entry] (const Entry& other)
+                                          { return other.name == entry.name; });
+
+    entries.insert (entries.end(), builtIn.begin(), builtIn.end());
+    // Stable, so that the listener's session comes before the built-in one of its name.
+    std::stable_sort (entries.begin(), entries.end(), [] (const Entry& a, const Entry& b)
+                      { return a.name < b.name; });
     return entries;
 }
 } // namespace session_library

@@ -17,7 +17,6 @@ SessionPanel::SessionPanel()
         if (onOpen != nullptr)
             onOpen();
     };
-    openButton.setWantsKeyboardFocus (false);
     addAndMakeVisible (openButton);
 
     for (auto* label : { &nameLabel, &infoLabel })

@@ -45,12 +45,8 @@ SoundBar::SoundBar()
     noiseBox.onChange = [this]
     { changed(); };
 
-    // The keyboard belongs to the transport (space plays and pauses): no control here takes it.
     for (auto* child : std::initializer_list<juce::Component*> { &volumeLabel, &volumeSlider, &muteButton, &noiseLabel, &noiseBox, &noiseSlider })
-    {
-        child->setWantsKeyboardFocus (false);
         addAndMakeVisible (*child);
-    }
 
     show ({});
 }

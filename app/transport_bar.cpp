@@ -24,10 +24,7 @@ TransportBar::TransportBar()
     { call (onStop); };
 
     for (auto* button : { &playButton, &stopButton })
-    {
-        button->setWantsKeyboardFocus (false);
         addAndMakeVisible (*button);
-    }
 
     elapsedLabel.setJustificationType (juce::Justification::centred);
     elapsedLabel.setColour (juce::Label::textColourId, textColour);
@@ -35,7 +32,6 @@ TransportBar::TransportBar()
 
     headphoneButton.onClick = [this]
     { call (onHeadphoneCheck); };
-    headphoneButton.setWantsKeyboardFocus (false);
     addAndMakeVisible (headphoneButton);
 
     sleepLabel.setText (sleepCaption, juce::dontSendNotification);
@@ -45,7 +41,6 @@ TransportBar::TransportBar()
 
     fillSleepBox();
     sleepBox.setSelectedId (1, juce::dontSendNotification);
-    sleepBox.setWantsKeyboardFocus (false);
     sleepBox.onChange = [this]
     {
         if (onSleepTimerChange != nullptr)
@@ -55,7 +50,6 @@ TransportBar::TransportBar()
 
     audioButton.onClick = [this]
     { call (onAudioSettings); };
-    audioButton.setWantsKeyboardFocus (false);
     addAndMakeVisible (audioButton);
 
     update ({});

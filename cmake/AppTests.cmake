@@ -25,7 +25,7 @@ if (NOT KESTROVA_SANITIZE)
     # server at a time (the lock is shared with the jalv tests): jackd2's servers share one
     # registry per user, and a server starting beside another one that is running makes the
     # other's next clients fail to open.
-    gtest_discover_tests (kestrova_app_tests DISCOVERY_MODE PRE_TEST TEST_FILTER "-AppWindow.*:AppWindowSize.*:AppKeys.*:AppScreen.*"
+    gtest_discover_tests (kestrova_app_tests DISCOVERY_MODE PRE_TEST TEST_FILTER "-AppWindow.*:AppWindowSize.*:AppWindowValues.*:AppKeyboard.*:AppKeys.*:AppScreen.*"
                           PROPERTIES TIMEOUT 180 RESOURCE_LOCK jackd LABELS audio-server)
 
     # These look at one place of the screen and click there: one after another, and alone.
@@ -42,6 +42,15 @@ if (NOT KESTROVA_SANITIZE)
         COMMAND kestrova_app_tests --gtest_filter=AppWindowSize.*)
     set_tests_properties (AppWindowSize.EveryControlShowsAfterAShrinkAndASavedTinySizeOpensAtTheSmallestFullOne PROPERTIES TIMEOUT 120 RUN_SERIAL TRUE)
 
+    add_test (NAME AppWindowValues.TheControlsShowWhatASessionPlaysWhereItsTransportStands
+        COMMAND kestrova_app_tests --gtest_filter=AppWindowValues.*)
+    set_tests_properties (AppWindowValues.TheControlsShowWhatASessionPlaysWhereItsTransportStands PROPERTIES TIMEOUT 120 RUN_SERIAL TRUE)
+
+    # Synthetic keys go to the window that has the focus, which another test's new window takes.
+    add_test (NAME AppKeyboard.TabShowsWhereTheKeysGoAndReachesEveryControl
+        COMMAND kestrova_app_tests --gtest_filter=AppKeyboard.*)
+    set_tests_properties (AppKeyboard.TabShowsWhereTheKeysGoAndReachesEveryControl PROPERTIES TIMEOUT 120 RUN_SERIAL TRUE)
+
     # Synthetic keys go to the window that has the focus, which another test's new window takes.
     add_test (NAME AppKeys.PlayPauseAndResumeAfterABoxWasUsedAndOpenAndCloseTheFileDialog
         COMMAND kestrova_app_tests --gtest_filter=AppKeys.*)
@@ -54,8 +63,19 @@ if (NOT KESTROVA_SANITIZE)
     add_executable (kestrova_app_engine_tests
         tests/test_main.cpp
         tests/realtime_guard.cpp
+        tests/app/edited_session_tests.cpp
         tests/app/engine_tests.cpp)
     target_include_directories (kestrova_app_engine_tests PRIVATE tests tests/app analysis)
     target_link_libraries (kestrova_app_engine_tests PRIVATE KestrovaAppEngine KestrovaWarnings GTest::gtest)
     gtest_discover_tests (kestrova_app_engine_tests DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT 60)
+endif()
+
+# The app's messages and its Sessions menu, in process: no device, no server, no window.
+if (NOT KESTROVA_SANITIZE)
+    add_executable (kestrova_app_parts_tests
+        tests/test_main.cpp
+        tests/app/app_parts_tests.cpp)
+    target_include_directories (kestrova_app_parts_tests PRIVATE tests)
+    target_link_libraries (kestrova_app_parts_tests PRIVATE KestrovaAppParts KestrovaWarnings GTest::gtest)
+    gtest_discover_tests (kestrova_app_parts_tests DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT 60)
 endif()

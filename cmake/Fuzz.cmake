@@ -1,9 +1,10 @@
-# The state fuzzer: a libFuzzer target that feeds arbitrary and mutated state blocks to the
-# processor. libFuzzer and AddressSanitizer need clang, and the JUCE code that parses the blocks
-# must be instrumented too, so the fuzzer gets a build folder of its own (scripts/fuzz.sh):
+# The fuzzers, libFuzzer targets: the state fuzzer feeds arbitrary and mutated state blocks to the
+# processor; the session fuzzer checks that every session the reader accepts is written back the
+# same. libFuzzer and AddressSanitizer need clang, and the code that parses the inputs (JUCE's
+# too) must be instrumented, so the fuzzers get a build folder of their own (scripts/fuzz.sh):
 #   CC=clang CXX=clang++ cmake -S . -B build/fuzz -DKESTROVA_BUILD_FUZZER=ON -DKESTROVA_BUILD_TESTS=OFF
 if (NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
-    message (FATAL_ERROR "The state fuzzer needs clang: configure with CC=clang CXX=clang++")
+    message (FATAL_ERROR "The fuzzers need clang: configure with CC=clang CXX=clang++")
 endif()
 
 # Everything that links the shared code, JUCE included, is instrumented for coverage and checked
@@ -14,3 +15,10 @@ target_link_options (Kestrova PUBLIC -fsanitize=address)
 add_executable (kestrova_state_fuzzer fuzz/state_fuzzer.cpp)
 target_link_libraries (kestrova_state_fuzzer PRIVATE KestrovaShared KestrovaWarnings)
 target_link_options (kestrova_state_fuzzer PRIVATE -fsanitize=fuzzer)
+
+target_compile_options (KestrovaSession PRIVATE -fsanitize=fuzzer-no-link,address -fno-omit-frame-pointer)
+
+add_executable (kestrova_session_fuzzer fuzz/session_fuzzer.cpp)
+target_compile_options (kestrova_session_fuzzer PRIVATE -fsanitize=address)
+target_link_libraries (kestrova_session_fuzzer PRIVATE KestrovaSession KestrovaWarnings)
+target_link_options (kestrova_session_fuzzer PRIVATE -fsanitize=fuzzer,address)

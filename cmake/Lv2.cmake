@@ -26,20 +26,22 @@ math (EXPR KESTROVA_LV2_MICRO_VERSION "2 * ${PROJECT_VERSION_PATCH}")
 set (KESTROVA_LICENSE_URI "https://spdx.org/licenses/GPL-3.0-or-later")
 
 # After JUCE's helper has written the Turtle files (a build step added before this one), each awk
-# script rewrites dsp.ttl in place.
+# script rewrites one of them in place.
 find_program (KESTROVA_AWK NAMES awk mawk gawk REQUIRED)
 get_target_property (kestrova_lv2_bundle Kestrova_LV2 JUCE_PLUGIN_ARTEFACT_FILE)
-set (kestrova_dsp_ttl "${kestrova_lv2_bundle}/dsp.ttl")
 
-function (kestrova_rewrite_dsp_ttl script)
+function (kestrova_rewrite_ttl file script)
+    set (ttl "${kestrova_lv2_bundle}/${file}")
     add_custom_command (TARGET Kestrova_LV2 POST_BUILD
-        COMMAND "${KESTROVA_AWK}" -v "out=${kestrova_dsp_ttl}.new" ${ARGN}
-                -f "${CMAKE_CURRENT_SOURCE_DIR}/cmake/${script}" "${kestrova_dsp_ttl}"
-        COMMAND "${CMAKE_COMMAND}" -E rename "${kestrova_dsp_ttl}.new" "${kestrova_dsp_ttl}"
+        COMMAND "${KESTROVA_AWK}" -v "out=${ttl}.new" ${ARGN}
+                -f "${CMAKE_CURRENT_SOURCE_DIR}/cmake/${script}" "${ttl}"
+        COMMAND "${CMAKE_COMMAND}" -E rename "${ttl}.new" "${ttl}"
         VERBATIM)
 endfunction()
 
-kestrova_rewrite_dsp_ttl (Lv2ScalePoints.awk)
-kestrova_rewrite_dsp_ttl (Lv2Release.awk
+kestrova_rewrite_ttl (dsp.ttl Lv2ScalePoints.awk)
+kestrova_rewrite_ttl (dsp.ttl Lv2Release.awk
     -v "minor=${KESTROVA_LV2_MINOR_VERSION}" -v "micro=${KESTROVA_LV2_MICRO_VERSION}"
     -v "license=${KESTROVA_LICENSE_URI}")
+kestrova_rewrite_ttl (ui.ttl Lv2Ui.awk)
+kestrova_rewrite_ttl (manifest.ttl Lv2Presets.awk -v "uri=${KESTROVA_LV2_URI}")

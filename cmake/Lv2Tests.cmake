@@ -1,5 +1,6 @@
-# Tests of the LV2 bundle: loaded through JUCE's LV2 hosting as an LV2 host loads it, and read by
-# Debian's LV2 tools (lilv's lv2ls and lv2info, serd's serdi) from an installed copy.
+# Tests of the LV2 bundle: loaded through JUCE's LV2 hosting as an LV2 host loads it, read by
+# Debian's LV2 tools (lilv's lv2ls and lv2info, serd's serdi) from an installed copy, and checked
+# by the LV2 project's validator.
 find_package (X11 REQUIRED)
 
 add_executable (kestrova_lv2_tests
@@ -23,6 +24,11 @@ add_test (NAME Lv2Tools.InstalledBundle
             "$<TARGET_GENEX_EVAL:Kestrova_LV2,$<TARGET_PROPERTY:Kestrova_LV2,JUCE_PLUGIN_ARTEFACT_FILE>>"
             "${KESTROVA_LV2_URI}" "${KESTROVA_LV2_MINOR_VERSION}" "${KESTROVA_LV2_MICRO_VERSION}")
 set_tests_properties (Lv2Tools.InstalledBundle PROPERTIES TIMEOUT 60)
+
+add_test (NAME Lv2Tools.ValidatorFindsNoFault
+    COMMAND bash "${CMAKE_SOURCE_DIR}/tests/lv2/validate_bundle.sh"
+            "$<TARGET_GENEX_EVAL:Kestrova_LV2,$<TARGET_PROPERTY:Kestrova_LV2,JUCE_PLUGIN_ARTEFACT_FILE>>")
+set_tests_properties (Lv2Tools.ValidatorFindsNoFault PROPERTIES TIMEOUT 60)
 
 # The bundle in jalv, Debian's LV2 reference host, on a JACK server of the test's own.
 if (NOT TARGET PkgConfig::KestrovaJack)

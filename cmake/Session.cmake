@@ -5,7 +5,7 @@ target_include_directories (KestrovaNoiseFacts INTERFACE noise_and_fades)
 
 # The session model (session/): parsing and timing of session files, in plain C++ so that the
 # renderer and the stand-alone app both link it without a JUCE configuration of their own.
-add_library (KestrovaSession STATIC session/session.cpp)
+add_library (KestrovaSession STATIC session/session.cpp session/session_writer.cpp)
 target_include_directories (KestrovaSession PUBLIC session)
 target_link_libraries (KestrovaSession PUBLIC KestrovaFacts KestrovaNoiseFacts PRIVATE KestrovaWarnings)
 

@@ -2,7 +2,8 @@
 find_package (GTest REQUIRED)
 include (GoogleTest)
 
-add_executable (kestrova_session_tests tests/session_tests.cpp)
+add_executable (kestrova_session_tests tests/session_tests.cpp tests/session_writer_tests.cpp)
+target_compile_definitions (kestrova_session_tests PRIVATE KESTROVA_SESSIONS_DIR="${CMAKE_SOURCE_DIR}/sessions")
 target_link_libraries (kestrova_session_tests PRIVATE KestrovaSession KestrovaWarnings GTest::gtest GTest::gtest_main)
 gtest_discover_tests (kestrova_session_tests DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT 60)
 

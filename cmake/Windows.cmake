@@ -1,5 +1,5 @@
 # The Windows build, cross-compiled with mingw-w64 (cmake/MingwToolchain.cmake,
-# scripts/build-windows.sh): static libraries and runtime, so that the module and the programs
+# scripts/build-windows.sh): static libraries and runtime, so that the plug-ins and the programs
 # import only Windows' own DLLs, and the version resource of each.
 
 # JUCE's image loaders need libjpeg and libpng: Debian's JUCE leaves its own copies out.
@@ -26,7 +26,8 @@ function (kestrova_add_version_resource target description)
         set (KESTROVA_RESOURCE_FILE "${target}.exe")
     else()
         set (KESTROVA_RESOURCE_TYPE VFT_DLL)
-        set (KESTROVA_RESOURCE_FILE "${KESTROVA_RESOURCE_PRODUCT}.vst3")
+        get_target_property (suffix ${target} SUFFIX)
+        set (KESTROVA_RESOURCE_FILE "${KESTROVA_RESOURCE_PRODUCT}${suffix}")
     endif()
 
     set (resource "${CMAKE_CURRENT_BINARY_DIR}/version_resources/${target}.rc")
@@ -35,6 +36,7 @@ function (kestrova_add_version_resource target description)
 endfunction()
 
 kestrova_add_version_resource (Kestrova_VST3 "Kestrova")
+kestrova_add_version_resource (Kestrova_CLAP "Kestrova")
 
 if (TARGET kestrova-app)
     kestrova_add_version_resource (kestrova-render "Kestrova session renderer")

@@ -108,9 +108,11 @@ juce::StringArray modulePlacesForHelp() { return modulePlaces; }
 
 juce::StringArray sessionPlacesForHelp() { return sessionPlaces; }
 
+juce::File usersSessionFolder (const Context& context) { return context.dataHome.getChildFile ("kestrova/sessions"); }
+
 juce::Array<juce::File> sessionFolders (const Context& context)
 {
-    juce::Array<juce::File> folders { context.dataHome.getChildFile ("kestrova/sessions"),
+    juce::Array<juce::File> folders { usersSessionFolder (context),
                                       installPrefix (context).getChildFile (KESTROVA_INSTALLED_SESSIONS) };
     // For a program reached some other way than from its install prefix.
     if (context.installedSessions != juce::File())

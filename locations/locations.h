@@ -31,6 +31,9 @@ juce::File pluginModule (const Context& = Context::current());
 juce::StringArray modulePlacesForHelp();
 juce::StringArray sessionPlacesForHelp();
 
+/** The listener's own session folder, the first of sessionFolders(). */
+juce::File usersSessionFolder (const Context& = Context::current());
+
 /** The folders sessions are looked for in, in order. */
 juce::Array<juce::File> sessionFolders (const Context& = Context::current());
 

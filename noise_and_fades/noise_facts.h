@@ -35,7 +35,13 @@ constexpr std::optional<NoiseColour> noiseColourNamed (std::string_view word)
 
 constexpr const char* wordOf (NoiseColour colour) { return noiseColourWords[static_cast<std::size_t> (colour)]; }
 
-/** The noise bed's RMS level in dBFS: its range and where it starts. */
+/** The noise bed's RMS level in dBFS: its range and where it starts.
+
+    The top keeps the bed alone below full scale. Uniform white noise peaks 4.8 dB above its RMS
+    level; pink and brown noise are near Gaussian, and over an hour at 44.1 to 96 kHz their peaks
+    reach 15.5 dB above it (a sample 18 dB above it is about 8 standard deviations out, which no
+    night's listening comes near). At 0 dB, brown noise clipped about 30 % of its samples.
+*/
 struct NoiseLevel
 {
     double minimum, maximum, defaultValue;
@@ -44,5 +50,5 @@ struct NoiseLevel
     constexpr bool contains (double value) const { return value >= minimum && value <= maximum; }
 };
 
-inline constexpr NoiseLevel noiseLevel { -90.0, 0.0, -40.0, "dB" };
+inline constexpr NoiseLevel noiseLevel { -90.0, -18.0, -40.0, "dB" };
 } // namespace noise_and_fades

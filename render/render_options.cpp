@@ -439,7 +439,7 @@ Options:
   --fade-out S          fade out over S seconds to exact silence (default 0)
   --noise COLOUR        a stereo noise bed: off, white, pink or brown; holds over a
                         session's noise, as --set does over its settings
-  --noise-db D          the noise bed's RMS level in dBFS, -90 to 0 (default -40); holds
+  --noise-db D          the noise bed's RMS level in dBFS, -90 to -18 (default -40); holds
                         over a session's noise level
   --background FILE     mix a WAV, FLAC or Ogg Vorbis file under the beat, resampled to the
                         output rate and looped until the end
@@ -459,7 +459,7 @@ Options:
 Session file: one line per point in time: a time (90, 1:30 or 1:05:00), then any of
 beat N [Hz], tone N [Hz], level N [dB], a preset (focus, relaxation, meditation), a band
 (delta, theta, alpha, beta, gamma), noise with a colour (off, white, pink, brown) and/or
-a level N [dB] (-90 to 0), and jump (step there instead of gliding); or the time and end.
+a level N [dB] (-90 to -18), and jump (step there instead of gliding); or the time and end.
 Between points each setting and the noise level glide linearly; a setting given again at
 the same time needs jump (it steps there from the first value); a noise colour switches
 at its point (no noise before the first). # starts a comment. The plot leaves the noise out.

@@ -2,12 +2,13 @@
 # Cross-builds Kestrova for 64-bit Windows on Debian 12 with mingw-w64: installs the toolchain
 # and Wine, builds the codecs JUCE needs as static Windows libraries from Debian's source
 # packages (kept between runs, keyed by their Debian versions), and builds the VST3 module, the
-# renderer and the app with the same CMake project as the Linux build.
+# CLAP plug-in, the renderer and the app with the same CMake project as the Linux build.
 #
 #   scripts/build-windows.sh [--tests] [build folder [cmake options]]   (default build/windows)
 #
-# The three Windows artefacts, always at the same place:
+# The Windows artefacts, always at the same place:
 #   <build>/Kestrova_artefacts/Release/VST3/Kestrova.vst3   the module (a folder)
+#   <build>/Kestrova_artefacts/Release/CLAP/Kestrova.clap   the CLAP plug-in (a file)
 #   <build>/kestrova-render.exe, <build>/kestrova-app.exe   the programs
 # --tests also builds the test binaries that scripts/test.sh runs under Wine.
 set -euo pipefail
@@ -114,7 +115,7 @@ enable_debian_sources
 prefix=$(codec_folder)
 
 export CCACHE_BASEDIR="$PWD" CCACHE_SLOPPINESS=time_macros # juce_core.cpp uses __DATE__
-targets=(Kestrova_VST3 kestrova-render kestrova-app)
+targets=(Kestrova_VST3 Kestrova_CLAP kestrova-render kestrova-app)
 [ "$tests" = ON ] && targets=(all) # the Windows tests are all that is built besides
 
 echo "=== windows: configure and build ($build)"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Builds Kestrova in Release, installs Kestrova.vst3 into ~/.vst3 and Kestrova.lv2 into ~/.lv2,
-# and renders the demo session (sessions/demo.kses) through the installed VST3 module, with a
-# pink noise bed, fades and its plot. Also builds the stand-alone app (build/release/kestrova-app);
+# Builds Kestrova in Release, installs Kestrova.vst3 into ~/.vst3, Kestrova.lv2 into ~/.lv2 and
+# Kestrova.clap into ~/.clap, and renders the demo session (sessions/demo.kses) through the
+# installed VST3 module, with a pink noise bed, fades and its plot. Also builds the stand-alone app (build/release/kestrova-app);
 # it needs no sound card to build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -10,7 +10,7 @@ scripts/install-deps.sh
 
 build=build/release
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DKESTROVA_BUILD_TESTS=OFF
-cmake --build "$build" --parallel "$(nproc)" --target Kestrova_VST3 Kestrova_LV2 kestrova-render kestrova-app
+cmake --build "$build" --parallel "$(nproc)" --target Kestrova_VST3 Kestrova_LV2 Kestrova_CLAP kestrova-render kestrova-app
 
 bundle="$build/Kestrova_artefacts/Release/VST3/Kestrova.vst3"
 mkdir -p "$HOME/.vst3"
@@ -23,6 +23,10 @@ mkdir -p "$HOME/.lv2"
 rm -rf "$HOME/.lv2/Kestrova.lv2"
 cp -R "$lv2_bundle" "$HOME/.lv2/"
 echo "Installed $HOME/.lv2/Kestrova.lv2"
+
+mkdir -p "$HOME/.clap"
+cp "$build/Kestrova_artefacts/Release/CLAP/Kestrova.clap" "$HOME/.clap/"
+echo "Installed $HOME/.clap/Kestrova.clap"
 
 mkdir -p out
 "$build/kestrova-render" --plugin "$HOME/.vst3/Kestrova.vst3" --session sessions/demo.kses \

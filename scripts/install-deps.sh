@@ -12,7 +12,8 @@ packages=(
     # The window tests run with the default typeface (Liberation Sans) and again with DejaVu Sans;
     # the renderer's plots are drawn in DejaVu Sans.
     fonts-liberation fonts-dejavu-core
-    lilv-utils serdi sordi jalv
+    # lv2-dev brings the LV2 project's validator, lv2_validate.
+    lilv-utils serdi sordi jalv lv2-dev
     libebur128-dev
     # The renderer's benchmark runs sox's synth beside it on the same machine.
     sox

@@ -7,12 +7,12 @@
 # lintian, and an install with apt-get into a clean Debian root (tests/package/).
 # The load suite runs the tests that play through an audio server (JACK, jalv) again in the
 # normal build, beside a load on every core and a disk writer (stress-ng).
-# Then comes a 60-second run of the state fuzzer (scripts/fuzz.sh), and last the windows suite:
+# Then come 60-second runs of the state and session fuzzers (scripts/fuzz.sh), and last the windows suite:
 # it builds for Windows (scripts/build-windows.sh), tests that under Wine (comparing the renderer
 # with the normal build's), then makes the Windows zip and tests it.
 #
 #   KESTROVA_SUITES="normal load package asan tsan fuzz windows"  which suites to run (default: these seven)
-#   KESTROVA_FUZZ_SECONDS=60                  how long the fuzzer runs
+#   KESTROVA_FUZZ_SECONDS=60                  how long each fuzzer runs
 #   extra arguments                           passed to ctest (for example -R Generator)
 set -uo pipefail
 cd "$(dirname "$0")/.."

@@ -189,6 +189,16 @@ ParseResult parse (std::string_view text, const std::string& sourceName);
 */
 ParseResult parseFile (const std::string& path);
 
+/** Session text that parse() reads back to the same session: a line per point in time, the
+    setting values as exact decimals with their units, and the end when the session has one.
+    Comments and the layout of a file that was read are not kept.
+*/
+std::string write (const Session&);
+
+/** The same session: the same points (time, value, jump) on every track and the same end. */
+bool operator== (const Session&, const Session&);
+inline bool operator!= (const Session& a, const Session& b) { return ! (a == b); }
+
 /** A time in seconds from "90", "12.5", "1:30" or "1:05:00"; empty when it is not one. */
 std::optional<double> parseTime (std::string_view text);
 

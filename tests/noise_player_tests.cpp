@@ -78,4 +78,35 @@ TEST (NoisePlayer, ANewLevelGlidesOverTheRamp)
     EXPECT_LT (levelOver (change, 240), -30.0f);
     EXPECT_NEAR (levelOver (change + rampFrames, 2400), -20.0f, 0.5f);
 }
+
+TEST (NoisePlayer, EveryColourAtTheTopLevelStaysBelowFullScale)
+{
+    // Five minutes of each colour at the highest level a session, a command line or the app's
+    // settings can ask for.
+    const auto topDb = noise_and_fades::noiseLevel.maximum;
+
+    for (const auto colour : { NoiseColour::white, NoiseColour::pink, NoiseColour::brown })
+    {
+        for (const auto rate : { 44100.0, 96000.0 })
+        {
+            noise_and_fades::NoisePlayer player (rate);
+            juce::AudioBuffer<float> block (2, blockSize);
+            double sumOfSquares = 0.0;
+            float peak = 0.0f;
+            const auto numBlocks = (int) (300.0 * rate) / blockSize;
+
+            for (int i = 0; i < numBlocks; ++i)
+            {
+                block.clear();
+                player.addTo (block.getArrayOfWritePointers(), blockSize, colour, topDb);
+                peak = std::max ({ peak, block.getMagnitude (0, 0, blockSize), block.getMagnitude (1, 0, blockSize) });
+                sumOfSquares += power (block, 0, blockSize);
+            }
+
+            const auto context = juce::String (noise_and_fades::wordOf (colour)) + " at " + juce::String (rate) + " Hz";
+            EXPECT_NEAR (juce::Decibels::gainToDecibels (sumOfSquares / (2.0 * numBlocks * blockSize)) / 2.0, topDb, 0.2) << context;
+            EXPECT_LT (peak, 1.0f) << context << ": peak " << juce::Decibels::gainToDecibels (peak) << " dBFS";
+        }
+    }
+}
 } // namespace

@@ -363,7 +363,7 @@ TEST (RenderOutput, ClippedSamplesAreCountedAndTheSummaryGivesTheFilesPeak)
     const auto filePeak = [] (const Decoded& decoded)
     { return std::max (decoded.audio.getMagnitude (0, 0, decoded.audio.getNumSamples()), decoded.audio.getMagnitude (1, 0, decoded.audio.getNumSamples())); };
 
-    for (const auto& options : std::vector<juce::StringArray> { { "--noise", "white", "--noise-db", "0", "--set", "levelDb=0" },
+    for (const auto& options : std::vector<juce::StringArray> { { "--noise", "white", "--noise-db", "-18", "--set", "levelDb=0" },
                                                                 { "--set", "levelDb=-6", "--background", "music.wav", "--background-db", "12" } })
     {
         const auto context = options.joinIntoString (" ");
@@ -616,7 +616,8 @@ TEST (RenderErrors, OneLineNamingTheProblemAnExitCodeAndNoFile)
         { { "--format", "mp3" }, "out.wav", "--format mp3: must be wav16, wav24, wav32f, flac16, flac24 or ogg", 2 },
         { { "--sample-rate", "22050" }, "out.wav", "--sample-rate 22050: must be 44100, 48000 or 96000", 2 },
         { { "--noise", "purple" }, "out.wav", "--noise purple: must be off, white, pink or brown", 2 },
-        { { "--noise-db", "3" }, "out.wav", "--noise-db 3: must be from -90 to 0 dB", 2 },
+        { { "--noise-db", "3" }, "out.wav", "--noise-db 3: must be from -90 to -18 dB", 2 },
+        { { "--noise-db", "-10" }, "out.wav", "--noise-db -10: must be from -90 to -18 dB", 2 },
         { { "--seconds", "4", "--fade-in", "3", "--fade-out", "2" }, "out.wav", "are longer than the render (4 s)", 2 },
         { { "--plot", "plot.jpg" }, "out.wav", "the picture is a PNG file", 2 },
         { {}, "", "no output file given", 2 },
@@ -635,7 +636,7 @@ TEST (RenderErrors, OneLineNamingTheProblemAnExitCodeAndNoFile)
         { { "--seconds", "86401" }, "out.wav", "--seconds 86401: must be more than 0 and at most 86400 (24:00:00)", 2 },
         { { "--set", "levelDb=1e1" }, "out.wav", "levelDb=1e1 is not a number", 2 },
         { { "--noise", "pi\x1bnk" }, "out.wav", "--noise pi\\x1Bnk: must be off, white, pink or brown", 2 },
-        { { "--session", "bad-noise.kses" }, "out.wav", "bad-noise.kses:2: noise -95 is out of range: noise takes -90 to 0 dB", 2 },
+        { { "--session", "bad-noise.kses" }, "out.wav", "bad-noise.kses:2: noise -95 is out of range: noise takes -90 to -18 dB", 2 },
         { { "--background", "music.wav" }, "music.wav", "output music.wav is the background file", 2 },
         { { "--background", "music.wav" }, "link.wav", "output link.wav is the background file", 2 },
         { { "--plugin", "music.wav" }, "music.wav", "output music.wav is the plug-in module", 2 },

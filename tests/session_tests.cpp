@@ -226,8 +226,8 @@ TEST (SessionNoise, ColoursSwitchAtTheirPointsAndTheLevelGlides)
         { "0 beat 10\n30 NOISE Brown -20 DB\n1:00 noise off\n", 30.0, NoiseColour::brown, -20.0 },
         { "0 beat 10\n30 NOISE Brown -20 DB\n1:00 noise off\n", 60.0, NoiseColour::none, -20.0 },
         // The range's edges.
-        { "0 noise white -90\n1 noise 0 dB\n", 0.0, NoiseColour::white, -90.0 },
-        { "0 noise white -90\n1 noise 0 dB\n", 1.0, NoiseColour::white, 0.0 },
+        { "0 noise white -90\n1 noise -18 dB\n", 0.0, NoiseColour::white, -90.0 },
+        { "0 noise white -90\n1 noise -18 dB\n", 1.0, NoiseColour::white, -18.0 },
     };
 
     for (const auto& c : cases)
@@ -284,8 +284,9 @@ TEST (SessionErrors, NameTheFileTheLineAndTheProblem)
         { "0 beat 10 noise blue\n", "s.kses:1: noise needs a colour (off, white, pink or brown) or a level in dB, not \"blue\"" },
         { "0 noise beat 10\n", "s.kses:1: noise needs a colour (off, white, pink or brown) or a level in dB, not \"beat\"" },
         { "0 noise -1e1\n", "s.kses:1: noise needs a colour (off, white, pink or brown) or a level in dB, not \"-1e1\"" },
-        { "0 beat 10\n1:00 noise pink -95 dB\n", "s.kses:2: noise -95 is out of range: noise takes -90 to 0 dB" },
-        { "0 noise 0.5dB\n", "s.kses:1: noise 0.5 is out of range: noise takes -90 to 0 dB" },
+        { "0 beat 10\n1:00 noise pink -95 dB\n", "s.kses:2: noise -95 is out of range: noise takes -90 to -18 dB" },
+        { "0 noise 0.5dB\n", "s.kses:1: noise 0.5 is out of range: noise takes -90 to -18 dB" },
+        { "0 noise brown -10 dB\n", "s.kses:1: noise -10 is out of range: noise takes -90 to -18 dB" },
         { "0 noise pink -40 Hz\n", "s.kses:1: unknown word \"Hz\"" },
         { "0 noise pink purple\n", "s.kses:1: unknown word \"purple\"" },
         { "0 noise pink noise -30\n", "s.kses:1: noise given a second time on this line" },

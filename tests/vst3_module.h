@@ -1,27 +1,17 @@
 #pragma once
 
 #include "module_path.h"
+#include "shared_library.h"
 
 #include <pluginterfaces/base/ipluginbase.h>
 
-#if JUCE_WINDOWS
-#define NOMINMAX
-#include <windows.h>
-#else
-#include <dlfcn.h>
-#endif
-
-/** How each platform opens a VST3 module's library and enters it, as the VST3 SDK's hosting does. */
+/** How each platform enters a VST3 module's library, as the VST3 SDK's hosting does. */
 namespace module_library
 {
-#if JUCE_WINDOWS
-using Handle = HMODULE;
-inline const char* const pathInBundle = "Contents/x86_64-win/Kestrova.vst3";
+using namespace shared_library;
 
-inline Handle open (const juce::File& library) { return LoadLibraryW (library.getFullPathName().toWideCharPointer()); }
-inline void* symbol (Handle handle, const char* name) { return reinterpret_cast<void*> (GetProcAddress (handle, name)); }
-inline void close (Handle handle) { FreeLibrary (handle); }
-inline std::string lastError() { return "LoadLibrary failed with error " + std::to_string (GetLastError()); }
+#if JUCE_WINDOWS
+inline const char* const pathInBundle = "Contents/x86_64-win/Kestrova.vst3";
 
 inline bool enter (Handle handle)
 {
@@ -31,13 +21,7 @@ inline bool enter (Handle handle)
 
 inline const char* const exitName = "ExitDll";
 #else
-using Handle = void*;
 inline const char* const pathInBundle = "Contents/x86_64-linux/Kestrova.so";
-
-inline Handle open (const juce::File& library) { return dlopen (library.getFullPathName().toRawUTF8(), RTLD_NOW | RTLD_LOCAL); }
-inline void* symbol (Handle handle, const char* name) { return dlsym (handle, name); }
-inline void close (Handle handle) { dlclose (handle); }
-inline std::string lastError() { return dlerror(); }
 
 inline bool enter (Handle handle)
 {

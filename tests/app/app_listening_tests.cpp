@@ -129,25 +129,25 @@ TEST_F (AppKeys, PlayPauseAndResumeAfterABoxWasUsedAndOpenAndCloseTheFileDialog)
         ASSERT_EQ (xprop.waitForExit (20.0), std::optional<int> (0));
         EXPECT_TRUE (xprop.standardOutput().contains ("Icon (64 x 64)")) << "the window's icon";
 
-        // After a click in the window, Tab, space and Enter would reach the plug-in's boxes and
-        // text boxes (as in a DAW) and set a slider to its lowest value. Here each space plays
-        // or pauses and no setting changes: play, pause and play leave it playing 200 and 220 Hz.
-        // Each press is heard before the next: on a busy machine the app takes the keys later,
-        // and the tone is measured only once all three have reached the audio.
+        // After a click in the window, Tab moves the focus from control to control, and space
+        // plays or pauses wherever it is, a box or a slider too; no setting changes: play,
+        // pause and play leave it playing 200 and 220 Hz. Each press is heard before the next:
+        // on a busy machine the app takes the keys later, and the tone is measured only once
+        // all three have reached the audio.
         const auto sessionStrip = windowAt + juce::Point<int> (300, 448);
         xdotool ({ "mousemove", "--sync", juce::String (sessionStrip.x), juce::String (sessionStrip.y), "click", "1" });
 
-        const auto pressTabSpaceReturn = []
-        { xdotool ({ "key", "Tab", "space", "Return" }); };
-        const auto onset = hear (pressTabSpaceReturn, 0.2);
+        const auto pressTabSpace = []
+        { xdotool ({ "key", "Tab", "space" }); };
+        const auto onset = hear (pressTabSpace, 0.2);
         ASSERT_TRUE (onset.has_value()) << "space did not play: " << app->standardError();
         std::optional<juce::int64> paused;
         freewheeling ([&]
                       {
-                          pressTabSpaceReturn();
+                          pressTabSpace();
                           paused = waitForSilence (*recorder, *onset, 0.3, 10.0); });
         ASSERT_TRUE (paused.has_value()) << "the second space did not pause";
-        const auto resumed = hear (pressTabSpaceReturn, 1.2);
+        const auto resumed = hear (pressTabSpace, 1.2);
         ASSERT_TRUE (resumed.has_value()) << "the third space did not play";
 
         const auto heard = measure (*recorder, *resumed + framesIn (0.2), framesIn (1.0));

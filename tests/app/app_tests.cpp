@@ -379,10 +379,11 @@ TEST (AppCommandLine, HelpAndErrorsExitWithTheirCodesAndOneLine)
         { { "--session", "" }, 2, "no session is named ''" },
         { { "--session", mistaken.getFile().getFullPathName() }, 2, ".kses:2: beat 99 is out of range" },
         { { "--session", empty.getFile().getFullPathName() }, 2, ".kses: the session has no point in time" },
-        { { "--session", loudNoise.getFile().getFullPathName() }, 2, ".kses:2: noise 3 is out of range: noise takes -90 to 0 dB" },
+        { { "--session", loudNoise.getFile().getFullPathName() }, 2, ".kses:2: noise 3 is out of range: noise takes -90 to -18 dB" },
         { { "--noise", "blue" }, 2, "--noise takes off, white, pink, brown, not 'blue'" },
-        { { "--noise-db", "-95" }, 2, "--noise-db takes -90 to 0 dB, not '-95'" },
-        { { "--noise-db", "-1e1" }, 2, "--noise-db takes -90 to 0 dB, not '-1e1'" },
+        { { "--noise-db", "-95" }, 2, "--noise-db takes -90 to -18 dB, not '-95'" },
+        { { "--noise-db", "-10" }, 2, "--noise-db takes -90 to -18 dB, not '-10'" },
+        { { "--noise-db", "-2e1" }, 2, "--noise-db takes -90 to -18 dB, not '-2e1'" },
     };
 
     for (const auto& testCase : cases)

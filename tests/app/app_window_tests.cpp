@@ -85,17 +85,30 @@ struct AppWindow
         return x11_screen::grab (bounds().withHeight (330));
     }
 
-    /** The controls once the app has drawn them: two looks a moment apart agree. */
-    juce::Image drawnControls() const
+    juce::Image whole() const
     {
-        auto image = controls();
+        return x11_screen::grab (bounds());
+    }
+
+    /** The volume and the noise bed under the transport. */
+    juce::Image soundBar() const
+    {
+        return x11_screen::grab (bounds().withTrimmedTop (378).withHeight (40));
+    }
+
+    /** A part of the window once the app has drawn it: two looks a moment apart agree. */
+    juce::Image drawn (juce::Image (AppWindow::*part)() const = &AppWindow::controls) const
+    {
+        auto image = (this->*part)();
         pollUntil (launchSeconds, [&]
                    {
                        juce::Thread::sleep (300);
-                       const auto earlier = std::exchange (image, controls());
+                       const auto earlier = std::exchange (image, (this->*part)());
                        return samePixels (earlier, image); });
         return image;
     }
+
+    juce::Image drawnControls() const { return drawn(); }
 
     /** Whether the screen shows these controls, once the app has drawn them. */
     bool shows (const juce::Image& expected) const
@@ -160,6 +173,122 @@ TEST (AppSettingsFile, APresetFromTheCommandLineSetsThePresetAndALaterBeatStays)
         EXPECT_EQ (savedParameter (home, "preset"), std::optional (c.preset)) << "the preset box shows it";
         EXPECT_EQ (savedParameter (home, "binauralFreq"), std::optional (c.beatHz));
     }
+}
+
+// A session that stands still shows in the controls the values it plays where it stands, its
+// noise bed too, exactly as the same values given on the command line show.
+TEST (AppWindowValues, TheControlsShowWhatASessionPlaysWhereItsTransportStands)
+{
+    if (! hasDisplay())
+        GTEST_SKIP() << "no X display: DISPLAY is not set (scripts/test.sh starts Xvfb)";
+
+    x11_screen::installErrorHandler();
+
+    const auto look = [] (const juce::StringArray& arguments)
+    {
+        TemporaryHome home;
+        const auto app = launchWithoutOutput (home, arguments);
+        const auto window = findAppWindow();
+        std::pair<juce::Image, juce::Image> seen;
+
+        if (window.has_value())
+            seen = { window->drawn (&AppWindow::controls), window->drawn (&AppWindow::soundBar) };
+
+        EXPECT_TRUE (window.has_value()) << app->standardError();
+        EXPECT_EQ (app->terminate (20.0), std::optional<int> (0)) << app->standardError();
+        return seen;
+    };
+
+    // meditation.kses starts at beat 10, tone 200, level -26, pink noise at -48 dB.
+    const auto session = look ({ "--session", "meditation" });
+    const auto sameValues = look ({ "--set", "binauralFreq=10", "--set", "baseFreq=200", "--set", "levelDb=-26", "--noise", "pink", "--noise-db", "-48" });
+    const auto listenersOwn = look ({});
+
+    EXPECT_TRUE (samePixels (session.first, sameValues.first)) << "the sliders show the session's start";
+    EXPECT_TRUE (samePixels (session.second, sameValues.second)) << "the noise controls show the session's noise";
+    EXPECT_FALSE (samePixels (session.first, listenersOwn.first)) << "the look tells the values apart";
+    EXPECT_FALSE (samePixels (session.second, listenersOwn.second)) << "the look tells the noise beds apart";
+}
+
+/** Where the ring that shows the keyboard focus lies in a picture of the window, if it shows. */
+std::optional<juce::Rectangle<int>> focusRingIn (const juce::Image& window)
+{
+    const juce::Colour ring (0xfff2c94c);
+    std::optional<juce::Rectangle<int>> found;
+
+    for (int y = 0; y < window.getHeight(); ++y)
+        for (int x = 0; x < window.getWidth(); ++x)
+            if (window.getPixelAt (x, y) == ring)
+                found = found.has_value() ? found->getUnion ({ x, y, 1, 1 }) : juce::Rectangle<int> (x, y, 1, 1);
+
+    return found;
+}
+
+std::optional<double> savedValue (const TemporaryHome& home, const juce::String& name)
+{
+    const auto settings = juce::parseXML (home.settingsFile());
+    const auto* entry = settings != nullptr ? settings->getChildByAttribute ("name", name) : nullptr;
+    return entry != nullptr ? std::optional (entry->getDoubleAttribute ("val")) : std::nullopt;
+}
+
+// Tab walks through every control of the window with a ring around the one it reached, and the
+// arrow keys change the control the ring is on; space still plays wherever the ring is.
+TEST (AppKeyboard, TabShowsWhereTheKeysGoAndReachesEveryControl)
+{
+    if (! hasDisplay())
+        GTEST_SKIP() << "no X display: DISPLAY is not set (scripts/test.sh starts Xvfb)";
+
+    x11_screen::installErrorHandler();
+    TemporaryHome home;
+    const auto app = launchWithoutOutput (home, {});
+    const auto window = findAppWindow();
+    ASSERT_TRUE (window.has_value()) << app->standardError();
+    xdotool ({ "windowfocus", "--sync", window->id });
+    const auto whole = [&]
+    { return window->drawn (&AppWindow::whole); };
+
+    // A turn through the window, with Down on each control: the noise box's Down turns the noise
+    // on, and so the noise level's slider after it can take the keys as well. The turn passes the
+    // window itself, where no control has the focus.
+    std::vector<juce::Rectangle<int>> rings;
+    auto stopsWithoutARing = 0;
+
+    for (int tab = 1; tab <= 40; ++tab)
+    {
+        xdotool ({ "key", "Tab" });
+        const auto ring = focusRingIn (whole());
+
+        if (! ring.has_value())
+        {
+            EXPECT_EQ (++stopsWithoutARing, 1) << "Tab " << tab << " shows no ring";
+            continue;
+        }
+
+        if (! rings.empty() && *ring == rings.front())
+            break;
+
+        rings.push_back (*ring);
+        xdotool ({ "key", "Down" });
+    }
+
+    struct Control
+    {
+        const char* name;
+        juce::Point<int> centre;
+    };
+
+    for (const auto& control : { Control { "Preset", { 320, 81 } }, Control { "Play", { 42, 354 } }, Control { "Stop", { 104, 354 } }, Control { "Sleep", { 420, 354 } }, Control { "Audio", { 498, 354 } }, Control { "Volume", { 132, 398 } }, Control { "Mute", { 236, 398 } }, Control { "Noise", { 350, 398 } }, Control { "Noise level", { 460, 398 } }, Control { "Sessions", { 58, 446 } } })
+        EXPECT_TRUE (std::any_of (rings.begin(), rings.end(), [&] (auto ring)
+                                  { return ring.contains (control.centre); }))
+            << control.name << " was never reached";
+
+    EXPECT_EQ (app->terminate (20.0), std::optional<int> (0)) << app->standardError();
+    EXPECT_EQ (savedValue (home, "volumeDb"), std::optional (-0.5));
+    EXPECT_EQ (savedValue (home, "noiseDb"), std::optional (-40.5)) << "a step under the default level";
+    EXPECT_GT (savedValue (home, "sleepTimerSeconds").value_or (0.0), 0.0);
+    EXPECT_EQ (home.settingsFile().loadFileAsString().contains ("name=\"noiseColour\" val=\"white\""), true) << home.settingsFile().loadFileAsString();
+    EXPECT_EQ (savedParameter (home, "preset"), std::optional (1.0)) << "Down on the preset box picks the next";
+    EXPECT_NEAR (savedParameter (home, "levelDb").value_or (0.0), -24.1, 1e-5) << "Down on a slider lowers it by a step";
 }
 
 // The window where no other window covers its status line and its sound bar: the volume slider's
