@@ -52,6 +52,8 @@ void quietenJack()
 #endif
 } // namespace
 
+juce::StringArray AudioOutput::preferredSystems() { return preferredTypeNames; }
+
 AudioOutput::AudioOutput (juce::AudioIODeviceCallback& callbackToUse, std::unique_ptr<juce::XmlElement> chosenDevice)
     : callback (callbackToUse), chosen (std::move (chosenDevice))
 {

@@ -22,6 +22,9 @@ public:
         lost
     };
 
+    /** The kinds of device played through when none is saved, in the order they are tried. */
+    static juce::StringArray preferredSystems();
+
     AudioOutput (juce::AudioIODeviceCallback& callbackToUse, std::unique_ptr<juce::XmlElement> chosenDevice);
     ~AudioOutput() override;
 

@@ -1,161 +1,125 @@
 #include "command_line.h"
 
+#include "help_text.h"
 #include "locations.h"
+#include "option_parser.h"
+#include "session_argument.h"
 #include "sound_ranges.h"
 
 namespace
 {
-/** A time for the sleep timer: more than 0 seconds and no longer than a session may last. */
-std::optional<double> sleepSeconds (const juce::String& text)
+using command_line::Range;
+
+/** The sessions there are by name, and where the listener's own go. */
+std::string sessionNamesForHelp()
 {
-    const auto seconds = session::parseNumber (text.trim().toStdString());
-    return seconds && *seconds > 0.0 && *seconds <= session::longestSeconds ? seconds : std::nullopt;
+    return locations::sessionNames().joinIntoString (", ").toStdString() + ", or one of yours in " + locations::sessionPlacesForHelp()[0].toStdString();
 }
 
-juce::String sleepSecondsRange()
+/** Declares every option of kestrova-app, once: what it takes, its help and where it goes. */
+void declareOptions (command_line::OptionParser& parser, LaunchOptions& options, std::optional<juce::String>& sessionArgument, std::optional<juce::String>& editArgument)
 {
-    return "above 0 and at most " + juce::String (session::longestSeconds, 0) + " (" + session::formatTime (session::longestSeconds) + ")";
+    const auto sleep = Range::above (0.0, session::longestSeconds, {}, " (" + session::formatTime (session::longestSeconds) + ")");
+    const auto noise = Range::between (sound_ranges::noiseDb.minimum, sound_ranges::noiseDb.maximum, noise_and_fades::noiseLevel.unit);
+    std::vector<std::string> colours (noise_and_fades::noiseColourWords.begin(), noise_and_fades::noiseColourWords.end());
+
+    parser.flag ("--play", "start playing at launch", options.play);
+    parser.text ("--session", "FILE|NAME", "open a session file (kestrova-render's format) at launch, or a session by name: " + sessionNamesForHelp(), [&sessionArgument] (const std::string& argument)
+                 { sessionArgument = juce::String (argument); });
+    parser.fileName ("--edit", "FILE|NAME", "open a session in the session editor (Ctrl+E); a FILE that does not exist yet is a new session, written there by Save; a built-in session opens read-only and is saved under a new name", [&editArgument] (const std::string& argument)
+                     { editArgument = juce::String (argument); });
+    parser.number ("--stop-after", "S", "fade out and stop after S seconds of playing (the sleep timer), " + sleep.text() + "; never remembered", sleep, [&options] (double seconds)
+                   { options.stopAfterSeconds = seconds; });
+    parser.settings ("set a parameter, remembered for the next launch (repeatable, each ID once); IDs and ranges: " + command_line::settingsForHelp()
+                         + "; a preset sets its beat too, unless a binauralFreq comes after it; with a session, the setting holds for the whole session",
+                     options.settings);
+    parser.word ("--noise", "COLOUR", "a noise bed under the beat: " + command_line::listText (colours) + " (remembered); with a session, it holds over the session's noise bed", colours, [&options] (const std::string& word)
+                 { options.noiseColour = juce::String (word); });
+    parser.number ("--noise-db", "D", "the noise bed's RMS level, " + noise.shortText() + " (default " + command_line::numberText (sound_ranges::defaultNoiseDb) + "; remembered, also without --noise, for when a noise is chosen); with a session, it holds over the session's noise level", noise, [&options] (double level)
+                   { options.noiseDb = level; });
 }
 
-std::optional<juce::String> addSetting (LaunchOptions& options, const juce::String& idAndValue)
+std::vector<std::string> standardStrings (const juce::StringArray& arguments)
 {
-    if (! idAndValue.contains ("="))
-        return "--set needs id=value, for example --set levelDb=-30";
+    std::vector<std::string> strings;
 
-    std::string error;
-    const auto id = idAndValue.upToFirstOccurrenceOf ("=", false, false);
-    const auto value = idAndValue.fromFirstOccurrenceOf ("=", false, false);
-    const auto setting = session::parseParameter (id.toStdString(), value.toStdString(), error);
+    for (const auto& argument : arguments)
+        strings.push_back (argument.toStdString());
 
-    if (! setting.has_value())
-        return juce::String (error);
-
-    options.settings.push_back (*setting);
-    return std::nullopt;
-}
-
-std::optional<double> noiseLevel (const juce::String& text)
-{
-    const auto level = session::parseNumber (text.trim().toStdString());
-    return level && sound_ranges::noiseDb.contains (*level) ? level : std::nullopt;
+    return strings;
 }
 } // namespace
 
-std::variant<LaunchOptions, UsageError> parseCommandLine (const juce::StringArray& arguments)
+std::variant<LaunchOptions, UsageError> parseCommandLine (const juce::StringArray& arguments, const juce::File& workingDirectory)
 {
     LaunchOptions options;
+    std::optional<juce::String> sessionArgument, editArgument;
+    command_line::OptionParser parser;
+    declareOptions (parser, options, sessionArgument, editArgument);
+    const auto reading = parser.read (standardStrings (arguments));
 
-    for (int i = 0; i < arguments.size(); ++i)
+    using Outcome = command_line::Reading::Outcome;
+    options.help = reading.outcome == Outcome::help;
+    options.version = reading.outcome == Outcome::version;
+
+    if (reading.outcome == Outcome::usageError)
+        return UsageError { reading.error };
+
+    if (sessionArgument && ! options.help && ! options.version)
     {
-        const auto& argument = arguments[i];
-        const auto hasValue = i + 1 < arguments.size();
-        const auto needsValue = juce::StringArray { "--session", "--stop-after", "--set", "--noise", "--noise-db" }.contains (argument);
+        const auto found = command_line::findSessionArgument (*sessionArgument, workingDirectory);
 
-        if (needsValue && ! hasValue)
-            return UsageError { argument + " needs a value (see --help)" };
+        if (found.error.isNotEmpty())
+            return UsageError { found.error };
 
-        if (argument == "--play")
-        {
-            options.play = true;
-        }
-        else if (argument == "--help" || argument == "-h")
-        {
-            options.help = true;
-        }
-        else if (argument == "--version")
-        {
-            options.version = true;
-        }
-        else if (argument == "--session")
-        {
-            const auto& fileOrName = arguments[++i];
-            const auto workingDirectory = juce::File::getCurrentWorkingDirectory();
+        options.session = found.file;
+    }
 
-            if (const auto missing = locations::missingSessionMessage (fileOrName, workingDirectory); missing.isNotEmpty())
-                return UsageError { missing };
-
-            options.session = locations::resolveSession (fileOrName, workingDirectory);
-        }
-        else if (argument == "--noise")
-        {
-            options.noiseColour = arguments[++i].toLowerCase();
-
-            if (! sound_ranges::noiseColours().contains (*options.noiseColour))
-                return UsageError { "--noise takes " + sound_ranges::noiseColours().joinIntoString (", ") + ", not '" + arguments[i] + "'" };
-        }
-        else if (argument == "--noise-db")
-        {
-            options.noiseDb = noiseLevel (arguments[++i]);
-
-            if (! options.noiseDb)
-                return UsageError { "--noise-db takes " + juce::String (sound_ranges::noiseDb.minimum) + " to " + juce::String (sound_ranges::noiseDb.maximum)
-                                    + " dB, not '" + arguments[i] + "'" };
-        }
-        else if (argument == "--stop-after")
-        {
-            options.stopAfterSeconds = sleepSeconds (arguments[++i]);
-
-            if (! options.stopAfterSeconds)
-                return UsageError { "--stop-after needs a number of seconds " + sleepSecondsRange() + ", not '" + arguments[i] + "'" };
-        }
-        else if (argument == "--set")
-        {
-            if (const auto error = addSetting (options, arguments[++i]))
-                return UsageError { *error };
-        }
-        else
-        {
-            return UsageError { "unknown option '" + argument + "' (see --help)" };
-        }
+    // A session to edit may not exist yet: the editor writes it there on its first save.
+    if (editArgument)
+    {
+        const auto found = locations::resolveSession (*editArgument, workingDirectory);
+        options.edit = found.exists() ? found : workingDirectory.getChildFile (*editArgument);
     }
 
     return options;
 }
 
-juce::String usageText()
+juce::String usageText (const juce::StringArray& audioSystems)
 {
-    const auto* beforeTheUsersSessions =
-        "usage: kestrova-app [--play] [--session FILE|NAME] [--stop-after S] [--set id=value]...\n"
-        "                    [--noise COLOUR] [--noise-db D]\n"
-        "\n"
-        "Kestrova plays a binaural beat on your headphones: the plug-in's window with a transport.\n"
-        "\n"
-        "  --play            start playing at launch\n"
-        "                      kestrova-app --play\n"
-        "  --session FILE    open a session file (kestrova-render's format) at launch, or\n"
-        "  --session NAME    a session by name: focus, relaxation, meditation, sleep, power-nap,\n"
-        "                    demo, or one of yours in\n";
-    const auto* afterTheUsersSessions =
-        "                      kestrova-app --session sessions/demo.kses --play\n"
-        "                      kestrova-app --session sleep --play\n"
-        "  --stop-after S    fade out and stop after S seconds of playing (the sleep timer),\n"
-        "                    at most 86400 (24 hours)\n"
-        "                      kestrova-app --play --stop-after 1800\n"
-        "  --set id=value    set a parameter, remembered for the next launch; ids: preset\n"
-        "                    (0-2 or a preset word), baseFreq (Hz), binauralFreq (Hz), levelDb (dB);\n"
-        "                    a preset sets its beat too, unless a binauralFreq comes after it\n"
-        "                      kestrova-app --set binauralFreq=6 --set levelDb=-30\n"
-        "                    with a session, the setting holds for the whole session\n"
-        "  --noise COLOUR    a noise bed under the beat: off, white, pink or brown (remembered)\n"
-        "  --noise-db D      the noise bed's RMS level, -90 to -18 dB (default -40; remembered)\n"
-        "                      kestrova-app --noise pink --noise-db -38 --play\n"
-        "                    with a session, they hold over the session's noise bed\n"
-        "  --version         print the version\n"
-        "  --help            print this help\n"
-        "\n"
-        "Keys: space plays and pauses, Ctrl+O opens a session file, Ctrl+Q quits, Esc closes a\n"
-        "dialog. Settings (audio device, the plug-in's state, window place and size, sleep timer,\n"
-#if JUCE_WINDOWS
-        "volume, noise bed) are kept in %APPDATA%\\Kestrova\\Kestrova.settings, saved a second\n"
-        "after each change and at exit (exit code 1 when a change could not be saved); a\n"
-        "session's values (its noise too) and --stop-after are never saved. With no saved\n"
-        "device, Kestrova plays through the default Windows audio device.\n";
-#else
-        "volume, noise bed) are kept in ~/.config/Kestrova/Kestrova.settings, saved a second\n"
-        "after each change and at exit (exit code 1 when a change could not be saved); a\n"
-        "session's values (its noise too) and --stop-after are never saved. With no saved\n"
-        "device, Kestrova plays through JACK when a JACK server runs, else through ALSA.\n";
-#endif
+    LaunchOptions options;
+    std::optional<juce::String> sessionArgument, editArgument;
+    command_line::OptionParser parser;
+    declareOptions (parser, options, sessionArgument, editArgument);
 
-    return beforeTheUsersSessions + ("                    " + locations::sessionPlacesForHelp()[0] + "\n") + afterTheUsersSessions;
+    return "usage: kestrova-app [options]\n"
+           "\n"
+           "Kestrova plays a binaural beat on your headphones: the plug-in's window with a transport.\n"
+           "\n"
+           "Options:\n"
+           + juce::String (parser.optionsHelp())
+           + "\n"
+             "Each option is given once, --set once per ID.\n"
+             "\n"
+             "Examples:\n"
+             "  kestrova-app --play --stop-after 1800\n"
+             "  kestrova-app --session sleep --noise brown --noise-db -42 --play\n"
+             "  kestrova-app --set binauralFreq=6 --set levelDb=-30\n"
+             "  kestrova-app --edit my-evening.kses\n"
+             "\n"
+           + command_line::wrap ("Keys: space plays and pauses, Ctrl+O opens a session file, Ctrl+E the session editor, Ctrl+Shift+E exports the open session to an audio file, Ctrl+Q quits, Esc closes a dialog. "
+                                 "In the editor: click adds a point, drag moves it (Shift: without snapping), Delete removes it, J makes it jump or glide, "
+                                 "double-click types its time and value, Ctrl+Z and Ctrl+Shift+Z undo and redo, Ctrl+S saves, a click on the time axis plays "
+                                 "from there, Ctrl and the wheel zoom.",
+                                 0,
+                                 92)
+           + "\n\n"
+           + command_line::wrap ("Settings (audio device, the plug-in's state, window place and size, sleep timer, volume, noise bed) are kept in "
+                                     + locations::settingsPlaceForHelp().toStdString()
+                                     + ", saved a second after each change and at exit (exit code 1 when a change could not be saved); a session's values "
+                                       "(its noise too) and --stop-after are never saved. With no saved device, Kestrova plays through the first of "
+                                     + audioSystems.joinIntoString (", ").toStdString() + " that has a device.",
+                                 0,
+                                 92)
+           + "\n";
 }

@@ -14,6 +14,8 @@ struct LaunchOptions
 {
     bool play = false;
     juce::File session;
+    /** A session file to open in the session editor (created on its first save if it is new). */
+    std::optional<juce::File> edit;
     /** Stop, fading out, after this many seconds of playing. */
     std::optional<double> stopAfterSeconds;
     /** Parameter settings from --set, applied after the remembered state and remembered in turn;
@@ -35,8 +37,12 @@ struct UsageError
     juce::String message;
 };
 
-/** Reads the app's arguments (without the program name). */
-std::variant<LaunchOptions, UsageError> parseCommandLine (const juce::StringArray& arguments);
+/** Reads the app's arguments (without the program name); a session file is taken from
+    workingDirectory.
+*/
+std::variant<LaunchOptions, UsageError> parseCommandLine (const juce::StringArray& arguments, const juce::File& workingDirectory);
 
-/** The text of --help. */
-juce::String usageText();
+/** The text of --help. audioSystems: the kinds of device the app plays through without a saved
+    one, in the order it tries them.
+*/
+juce::String usageText (const juce::StringArray& audioSystems);

@@ -1,34 +1,11 @@
 // Kestrova: the plug-in's window and sound as a desktop app with a transport of its own.
 
+#include "audio_output.h"
+#include "console.h"
 #include "main_window.h"
 #include "quit_signals.h"
 
 #include <iostream>
-
-#if JUCE_WINDOWS
-#define NOMINMAX
-#include <cstdio>
-#include <windows.h>
-
-/** A Windows GUI program starts without a console: what it prints goes to the console it was
-    started from, unless its output is redirected (JUCE does this for other compilers than MinGW).
-*/
-static void printToParentConsole()
-{
-    if (AttachConsole (ATTACH_PARENT_PROCESS) == 0)
-        return;
-
-    if (_fileno (stdout) < 0)
-        std::freopen ("CONOUT$", "w", stdout);
-
-    if (_fileno (stderr) < 0)
-        std::freopen ("CONOUT$", "w", stderr);
-
-    SetConsoleOutputCP (CP_UTF8);
-}
-#else
-static void printToParentConsole() {}
-#endif
 
 //==============================================================================
 class KestrovaApplication : public juce::JUCEApplication
@@ -40,20 +17,20 @@ public:
 
     void initialise (const juce::String&) override
     {
-        printToParentConsole();
-        const auto parsed = parseCommandLine (getCommandLineParameterArray());
+        platform::printToParentConsole();
+        const auto parsed = parseCommandLine (getCommandLineParameterArray(), juce::File::getCurrentWorkingDirectory());
 
         if (const auto* error = std::get_if<UsageError> (&parsed))
-            return quitWith (2, std::cerr, "kestrova-app: " + error->message);
+            return quitWith (2, std::cerr, "kestrova-app: " + error->message + " (see --help)");
 
         const auto& options = std::get<LaunchOptions> (parsed);
 
         if (options.help || options.version)
-            return quitWith (0, std::cout, options.help ? usageText().trimEnd() : "Kestrova " + getApplicationVersion());
+            return quitWith (0, std::cout, options.help ? usageText (AudioOutput::preferredSystems()).trimEnd() : "Kestrova " + getApplicationVersion());
 
         // Before anything slow, so that a quit request while starting ends the app cleanly.
         quitSignals = std::make_unique<QuitSignals> ([this]
-                                                     { systemRequestedQuit(); });
+                                                     { quit(); });
 
         std::optional<session::Session> sessionToPlay;
 
@@ -93,7 +70,16 @@ public:
         settings = nullptr;
     }
 
-    void systemRequestedQuit() override { quit(); }
+    // The window's close button and Ctrl+Q ask about the session editor's unsaved changes first;
+    // a quit signal (QuitSignals) quits at once, as a session manager expects.
+    void systemRequestedQuit() override
+    {
+        if (window != nullptr)
+            window->getContent().whenEditsAreSettled ([this]
+                                                      { quit(); });
+        else
+            quit();
+    }
 
 private:
     static juce::String noDisplayMessage()

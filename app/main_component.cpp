@@ -1,5 +1,7 @@
 #include "main_component.h"
 
+#include "export_dialog.h"
+
 #include "session_library.h"
 
 #include <iostream>
@@ -42,17 +44,17 @@ MainComponent::MainComponent (AppSettings& settingsToUse)
 
     engine.beforeEachPlayingBlock = [this] (double seconds)
     {
-        if (auto* opened = currentSession.load())
+        if (const auto* opened = sessionSlot.acquire())
             sessionDriver->applyAt (opened->session, seconds);
     };
     engine.noiseAt = [this] (double seconds, const session::Noise& own)
     {
-        const auto* opened = currentSession.load();
+        const auto* opened = sessionSlot.acquire();
         return opened != nullptr && ! listenerTookTheNoise ? opened->session.noiseAt (seconds, own) : own;
     };
     engine.endOfPlay = [this]
     {
-        const auto* opened = currentSession.load();
+        const auto* opened = sessionSlot.acquire();
         return opened != nullptr && opened->session.lengthSeconds() > 0.0 ? opened->session.lengthSeconds()
                                                                           : std::numeric_limits<double>::infinity();
     };
@@ -81,6 +83,7 @@ MainComponent::~MainComponent()
     settings.onSaved = nullptr;
     // The sessions go before the engine: no audio block may still be reading one.
     audioOutput.close();
+    sessionEditor = nullptr;
     headphoneCheck.cancel();
     editor = nullptr;
     juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
@@ -174,6 +177,9 @@ void MainComponent::launch (const LaunchOptions& options, std::optional<session:
         transportBar.showSleepTimer (*options.stopAfterSeconds);
     }
 
+    if (options.edit.has_value())
+        showSessionEditor (*options.edit);
+
     if (options.play)
         play();
 
@@ -207,7 +213,7 @@ void MainComponent::takeSoundFromTheBar (const SoundBar::Settings& sound)
         own.noiseColour = ownSound.noiseColour;
         own.noiseDb = ownSound.noiseDb;
     }
-    else if (currentSession.load() != nullptr)
+    else if (sessionSlot.current() != nullptr)
     {
         listenerTookTheNoise = true;
     }
@@ -230,7 +236,7 @@ void MainComponent::showSound (const SoundBar::Settings& sound)
 
 SoundBar::Settings MainComponent::soundThatPlays() const
 {
-    const auto* opened = currentSession.load();
+    const auto* opened = sessionSlot.current();
 
     if (opened == nullptr || listenerTookTheNoise)
         return ownSound;
@@ -261,7 +267,7 @@ juce::String MainComponent::openSession (const juce::File& file)
     return {};
 }
 
-void MainComponent::playSession (session::Session sessionToPlay, const juce::File& file)
+void MainComponent::playSession (session::Session sessionToPlay, const juce::File& file, bool edited)
 {
     if (! ownPluginState.has_value())
     {
@@ -274,18 +280,77 @@ void MainComponent::playSession (session::Session sessionToPlay, const juce::Fil
     playWhenStopped = playWhenStopped || engine.isPlaying();
     engine.stop();
 
-    openedSessions.push_back (std::make_unique<OpenedSession> (OpenedSession { std::move (sessionToPlay), file }));
-    currentSession = openedSessions.back().get();
+    sessionSlot.put (std::make_unique<SessionSlot::Entry> (SessionSlot::Entry { std::move (sessionToPlay), file, edited }));
     listenerTookTheNoise = false;
     settings.setLastSessionFolder (file.getParentDirectory());
 }
 
 void MainComponent::closeSession()
 {
-    currentSession = nullptr;
+    sessionSlot.put (nullptr);
 
     if (const auto state = std::exchange (ownPluginState, std::nullopt))
         processor.setStateInformation (state->getData(), static_cast<int> (state->getSize()));
+}
+
+//==============================================================================
+void MainComponent::showSessionEditor (const juce::File& file)
+{
+    if (sessionEditor == nullptr)
+        sessionEditor = std::make_unique<SessionEditorWindow> (static_cast<SessionEditorWindow::Player&> (*this));
+
+    if (file != juce::File() && file != sessionEditor->file())
+        sessionEditor->open (file);
+
+    sessionEditor->setVisible (true);
+    sessionEditor->toFront (true);
+}
+
+void MainComponent::whenEditsAreSettled (std::function<void()> proceed)
+{
+    if (sessionEditor == nullptr || ! sessionEditor->hasUnsavedChanges())
+        return proceed();
+
+    // The question shows over the edited session, even when its window was closed.
+    sessionEditor->setVisible (true);
+    sessionEditor->whenChangesAreSettled (std::move (proceed));
+}
+
+void MainComponent::playEdited (const session::Session& edited, const juce::File& file, double fromSeconds)
+{
+    const auto wasPlaying = engine.isPlaying();
+    playSession (edited, file, true);
+    engine.startNextPlayAt (fromSeconds);
+
+    if (! wasPlaying)
+        play();
+}
+
+// An edit reaches the audio thread with the next block: the session is replaced, not restarted.
+void MainComponent::editedSessionChanged (const session::Session& edited)
+{
+    if (const auto* playing = sessionSlot.current(); playing != nullptr && playing->edited)
+        sessionSlot.put (std::make_unique<SessionSlot::Entry> (SessionSlot::Entry { edited, playing->file, true }));
+}
+
+void MainComponent::exportSessionFile (const juce::File& file)
+{
+    ExportDialog::Choices choices;
+    choices.session = file;
+    choices.noiseColour = ownSound.noiseColour;
+    choices.noiseDb = ownSound.noiseDb;
+    choices.appNoiseFirst = listenerTookTheNoise;
+    const auto music = juce::File::getSpecialLocation (juce::File::userMusicDirectory);
+    choices.folder = music.isDirectory() ? music : juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+    ExportDialog::show (choices, this);
+}
+
+std::optional<double> MainComponent::editedPlayPosition() const
+{
+    if (const auto* playing = sessionSlot.current(); playing != nullptr && playing->edited && engine.isPlaying())
+        return engine.elapsedSeconds();
+
+    return std::nullopt;
 }
 
 //==============================================================================
@@ -387,8 +452,10 @@ void MainComponent::showSessionsMenu()
 
     menu.addSeparator();
     menu.addCommandItem (&commands, openSessionFile);
+    menu.addCommandItem (&commands, editSession);
+    menu.addCommandItem (&commands, exportSession);
     const auto backId = itemId;
-    menu.addItem (backId, "Back to the window's settings", currentSession.load() != nullptr);
+    menu.addItem (backId, "Back to the window's settings", sessionSlot.current() != nullptr);
 
     menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (sessionPanel.getMenuButton()),
                         [this, sessions, backId] (int chosen)
@@ -431,7 +498,7 @@ void MainComponent::reportProblems (const juce::String& title, const juce::Strin
 //==============================================================================
 void MainComponent::getAllCommands (juce::Array<juce::CommandID>& list)
 {
-    list.addArray ({ playPause, stop, openSessionFile, quit });
+    list.addArray ({ playPause, stop, openSessionFile, editSession, exportSession, quit });
 }
 
 void MainComponent::getCommandInfo (juce::CommandID command, juce::ApplicationCommandInfo& result)
@@ -448,6 +515,15 @@ void MainComponent::getCommandInfo (juce::CommandID command, juce::ApplicationCo
         case openSessionFile:
             result.setInfo ("Open a session file...", "Opens a session file to play", "Sessions", 0);
             result.addDefaultKeypress ('o', juce::ModifierKeys::commandModifier);
+            break;
+        case editSession:
+            result.setInfo ("Session editor...", "Draws, plays and saves a session", "Sessions", 0);
+            result.addDefaultKeypress ('e', juce::ModifierKeys::commandModifier);
+            break;
+        case exportSession:
+            result.setInfo ("Export...", "Renders the open session to an audio file", "Sessions", 0);
+            result.setActive (sessionSlot.current() != nullptr);
+            result.addDefaultKeypress ('e', juce::ModifierKeys::commandModifier | juce::ModifierKeys::shiftModifier);
             break;
         case quit:
             result.setInfo ("Quit", "Quits Kestrova", "Application", 0);
@@ -470,6 +546,13 @@ bool MainComponent::perform (const InvocationInfo& info)
             return true;
         case openSessionFile:
             chooseSession();
+            return true;
+        case editSession:
+            showSessionEditor (sessionSlot.current() != nullptr ? sessionSlot.current()->file : juce::File());
+            return true;
+        case exportSession:
+            if (sessionSlot.current() != nullptr)
+                exportSessionFile (sessionSlot.current()->file);
             return true;
         case quit:
             juce::JUCEApplication::getInstance()->systemRequestedQuit();
@@ -502,7 +585,7 @@ void MainComponent::timerCallback()
 // what the next Play plays, as the session strip does.
 void MainComponent::showWhatPlays (bool playing)
 {
-    if (const auto* opened = currentSession.load())
+    if (const auto* opened = sessionSlot.current())
     {
         if (! playing)
             sessionDriver->applyAt (opened->session, engine.elapsedSeconds());
@@ -516,7 +599,7 @@ void MainComponent::showWhatPlays (bool playing)
 
 SessionPanel::State MainComponent::sessionState() const
 {
-    const auto* opened = currentSession.load();
+    const auto* opened = sessionSlot.current();
 
     if (opened == nullptr)
         return {};

@@ -8,7 +8,9 @@
 #include "headphone_check.h"
 #include "player_engine.h"
 #include "session_driver.h"
+#include "session_editor_window.h"
 #include "session_panel.h"
+#include "session_slot.h"
 #include "sound_bar.h"
 #include "status_line.h"
 #include "transport_bar.h"
@@ -26,6 +28,7 @@
 */
 class MainComponent : public juce::Component,
                       public juce::ApplicationCommandTarget,
+                      private SessionEditorWindow::Player,
                       private juce::Timer
 {
 public:
@@ -39,9 +42,17 @@ public:
         returns its error.
     */
     juce::String openSession (const juce::File& file);
-    void playSession (session::Session sessionToPlay, const juce::File& file);
+    void playSession (session::Session sessionToPlay, const juce::File& file, bool edited = false);
     /** Back to the window's own settings. */
     void closeSession();
+
+    /** Shows the session editor, with a file in it if one is given. */
+    void showSessionEditor (const juce::File& file = {});
+
+    /** Calls proceed once the editor's unsaved changes are saved or let go (the user is asked);
+        never when the user cancels.
+    */
+    void whenEditsAreSettled (std::function<void()> proceed);
 
     void togglePlay();
     void stopTransport();
@@ -57,6 +68,8 @@ public:
         playPause = 1,
         stop,
         openSessionFile,
+        editSession,
+        exportSession,
         quit
     };
 
@@ -68,6 +81,13 @@ public:
 private:
     //==============================================================================
     void timerCallback() override;
+
+    // The session editor's player.
+    void playEdited (const session::Session&, const juce::File&, double fromSeconds) override;
+    void editedSessionChanged (const session::Session&) override;
+    std::optional<double> editedPlayPosition() const override;
+    void stopPlaying() override { stopTransport(); }
+    void exportSessionFile (const juce::File&) override;
 
     void restoreSettings();
     /** The listener's own plug-in state to the settings, not a playing session's. */
@@ -113,19 +133,9 @@ private:
     juce::ApplicationCommandManager commands;
     juce::Component::SafePointer<juce::DialogWindow> audioSettingsWindow;
 
-    /** A session file opened for playing. */
-    struct OpenedSession
-    {
-        session::Session session;
-        juce::File file;
-    };
-
     std::unique_ptr<SessionDriver> sessionDriver;
-
-    // A replaced session stays alive until the app ends: the audio thread may still be playing
-    // its last block, and it holds no lock that would say when it has finished.
-    std::vector<std::unique_ptr<OpenedSession>> openedSessions;
-    std::atomic<OpenedSession*> currentSession { nullptr };
+    SessionSlot sessionSlot;
+    std::unique_ptr<SessionEditorWindow> sessionEditor;
 
     /** The plug-in's state as the listener set it, kept while a session moves the parameters. */
     std::optional<juce::MemoryBlock> ownPluginState;

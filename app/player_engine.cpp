@@ -24,11 +24,20 @@ bool PlayerEngine::play()
     if (! deviceRunning)
         return false;
 
-    if (! playHead.isPlayingPublished() && ! isPaused())
-        sleepDeadline = sleepTimerSeconds > 0.0 ? sleepTimerSeconds.load() : never;
+    // A start (from the beginning, or from a time given by startNextPlayAt) counts the sleep
+    // timer from where it starts; a resume keeps the deadline it had.
+    const auto startsAt = nextStartSeconds.load();
+
+    if (! playHead.isPlayingPublished() && (! isPaused() || startsAt >= 0.0))
+        sleepDeadline = sleepTimerSeconds > 0.0 ? juce::jmax (0.0, startsAt) + sleepTimerSeconds.load() : never;
 
     playRequested = true;
     return true;
+}
+
+void PlayerEngine::startNextPlayAt (double seconds)
+{
+    nextStartSeconds = juce::jmax (0.0, seconds);
 }
 
 void PlayerEngine::pause()
@@ -184,7 +193,12 @@ void PlayerEngine::addNoise (float* const* outputChannelData, int numOutputChann
 void PlayerEngine::followPlayRequest (bool requested)
 {
     if (requested && ! playHead.isPlaying())
+    {
+        if (const auto startAt = nextStartSeconds.exchange (-1.0); startAt >= 0.0)
+            playHead.moveTo (startAt);
+
         playHead.start();
+    }
 
     if (! requested && ! playHead.isPlaying() && rewindWhenSilent.load())
         playHead.stop();

@@ -30,6 +30,8 @@ public:
         returns false when no device runs to play on.
     */
     bool play();
+    /** Makes the next start, by play(), begin at a time rather than where the transport stands. */
+    void startNextPlayAt (double seconds);
     /** Fades out and stands still where it is. */
     void pause();
     /** Fades out, then returns the transport to the start. */
@@ -109,6 +111,7 @@ private:
     std::atomic<bool> playRequested { false };
     std::atomic<bool> rewindWhenSilent { true };
     std::atomic<bool> deviceRunning { false };
+    std::atomic<double> nextStartSeconds { -1.0 }; // none when negative
     std::atomic<OutputStage::Ears> ears { OutputStage::Ears::both };
     std::atomic<float> volume { 1.0f };
 

@@ -1,5 +1,7 @@
 #include "transport_play_head.h"
 
+#include <cmath>
+
 void TransportPlayHead::prepare (double newSampleRate)
 {
     if (newSampleRate > 0.0)
@@ -24,6 +26,12 @@ void TransportPlayHead::stop()
 {
     playing = false;
     samplePosition = 0;
+    publish();
+}
+
+void TransportPlayHead::moveTo (double seconds)
+{
+    samplePosition = (juce::int64) std::llround (juce::jmax (0.0, seconds) * sampleRate);
     publish();
 }
 

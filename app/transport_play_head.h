@@ -23,6 +23,8 @@ public:
     void pause();
     /** Stands still at the start. */
     void stop();
+    /** Stands at a time, playing on from there if it plays. */
+    void moveTo (double seconds);
     void advance (int numSamples);
 
     bool isPlaying() const { return playing; }

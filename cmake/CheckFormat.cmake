@@ -1,19 +1,18 @@
-# Fails when a C++ file of the project differs from what clang-format makes of it.
-file (GLOB_RECURSE files RELATIVE "${SOURCE_DIR}"
-    "${SOURCE_DIR}/source/*.[ch]pp" "${SOURCE_DIR}/source/*.h"
-    "${SOURCE_DIR}/tests/*.[ch]pp" "${SOURCE_DIR}/tests/*.h"
-    "${SOURCE_DIR}/tools/*.[ch]pp" "${SOURCE_DIR}/tools/*.h"
-    "${SOURCE_DIR}/session/*.[ch]pp" "${SOURCE_DIR}/session/*.h"
-    "${SOURCE_DIR}/session_driver/*.[ch]pp" "${SOURCE_DIR}/session_driver/*.h"
-    "${SOURCE_DIR}/plugin_facts/*.[ch]pp" "${SOURCE_DIR}/plugin_facts/*.h"
-    "${SOURCE_DIR}/noise_and_fades/*.[ch]pp" "${SOURCE_DIR}/noise_and_fades/*.h"
-    "${SOURCE_DIR}/loudness/*.[ch]pp" "${SOURCE_DIR}/loudness/*.h"
-    "${SOURCE_DIR}/app/*.[ch]pp" "${SOURCE_DIR}/app/*.h"
-    "${SOURCE_DIR}/render/*.[ch]pp" "${SOURCE_DIR}/render/*.h"
-    "${SOURCE_DIR}/hosting/*.[ch]pp" "${SOURCE_DIR}/hosting/*.h"
-    "${SOURCE_DIR}/analysis/*.[ch]pp" "${SOURCE_DIR}/analysis/*.h"
-    "${SOURCE_DIR}/bench/*.[ch]pp" "${SOURCE_DIR}/bench/*.h"
-    "${SOURCE_DIR}/fuzz/*.[ch]pp" "${SOURCE_DIR}/fuzz/*.h")
+# Fails when a C++ file of the project differs from what clang-format makes of it: the files of
+# every folder of the source tree but the build and package folders and git's.
+file (GLOB folders LIST_DIRECTORIES true RELATIVE "${SOURCE_DIR}" "${SOURCE_DIR}/*")
+list (FILTER folders EXCLUDE REGEX "^(build|dist|\\.git)$")
+set (files)
+
+foreach (folder ${folders})
+    if (IS_DIRECTORY "${SOURCE_DIR}/${folder}")
+        file (GLOB_RECURSE found RELATIVE "${SOURCE_DIR}" "${SOURCE_DIR}/${folder}/*.[ch]pp" "${SOURCE_DIR}/${folder}/*.h")
+        list (APPEND files ${found})
+    endif()
+endforeach()
+
+file (GLOB top_level RELATIVE "${SOURCE_DIR}" "${SOURCE_DIR}/*.[ch]pp" "${SOURCE_DIR}/*.h")
+list (APPEND files ${top_level})
 
 execute_process (
     COMMAND "${CLANG_FORMAT}" --dry-run --Werror ${files}

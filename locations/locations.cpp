@@ -30,6 +30,7 @@ juce::File installPrefix (const Context& context)
 
 const juce::StringArray modulePlaces { "%COMMONPROGRAMFILES%\\VST3\\" + moduleName, moduleName + " beside the program" };
 const juce::StringArray sessionPlaces { "%APPDATA%\\kestrova\\sessions", "the sessions folder beside the program" };
+const juce::String settingsPlace { "%APPDATA%\\Kestrova\\Kestrova.settings" };
 #else
 /** The running program's file as the kernel knows it. JUCE derives it from argv[0], which is a
     bare name for a program started through PATH, and resolves that against the working folder.
@@ -52,6 +53,7 @@ juce::File installPrefix (const Context& context)
 const juce::StringArray modulePlaces { "~/.vst3/" + moduleName, KESTROVA_INSTALLED_MODULES "/" + moduleName + " beside the program's bin folder" };
 const juce::StringArray sessionPlaces { "~/.local/share/kestrova/sessions ($XDG_DATA_HOME/kestrova/sessions when set)",
                                         KESTROVA_INSTALLED_SESSIONS " beside the program's bin folder" };
+const juce::String settingsPlace { "~/.config/Kestrova/Kestrova.settings" };
 #endif
 
 /** Set only for a program that runs from the folder it was built in. */
@@ -106,7 +108,14 @@ juce::File pluginModule (const Context& context)
 
 juce::StringArray modulePlacesForHelp() { return modulePlaces; }
 
-juce::StringArray sessionPlacesForHelp() { return sessionPlaces; }
+juce::StringArray sessionPlacesForHelp()
+{
+    auto places = sessionPlaces;
+    places.add ("the source tree's sessions folder, for a program run from the folder it was built in");
+    return places;
+}
+
+juce::String settingsPlaceForHelp() { return settingsPlace; }
 
 juce::File usersSessionFolder (const Context& context) { return context.dataHome.getChildFile ("kestrova/sessions"); }
 

@@ -25,11 +25,14 @@ juce::Array<juce::File> moduleCandidates (const Context& = Context::current());
 /** The first module that exists, or a default File when there is none. */
 juce::File pluginModule (const Context& = Context::current());
 
-/** The places of moduleCandidates() and sessionFolders() in the words of a help text, without
-    those of a program run from its build folder.
+/** The places of moduleCandidates() and sessionFolders() in the words of a help text; a module
+    in the build folder goes without saying.
 */
 juce::StringArray modulePlacesForHelp();
 juce::StringArray sessionPlacesForHelp();
+
+/** The app's settings file in the words of a help text. */
+juce::String settingsPlaceForHelp();
 
 /** The listener's own session folder, the first of sessionFolders(). */
 juce::File usersSessionFolder (const Context& = Context::current());

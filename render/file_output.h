@@ -25,7 +25,7 @@ public:
     float peak() const { return measuredPeak; }
 
     /** The peak of the file's samples: above full scale only in a floating-point file, as the
-        integer formats (and Vorbis, which JUCE feeds integers) clip at full scale.
+        integer formats (and Vorbis, MP3 and Opus, which are fed integers) clip at full scale.
     */
     float filePeak() const { return clips() ? std::min (measuredPeak, 1.0f) : measuredPeak; }
 

@@ -1,6 +1,7 @@
 #include "render_command.h"
 
 #include "durable_file.h"
+#include "float_wav_header.h"
 #include "locations.h"
 #include "plot.h"
 #include "plugin_host.h"
@@ -14,6 +15,11 @@
 #include <iostream>
 #include <iterator>
 #include <unistd.h>
+#include <vector>
+
+#if ! JUCE_WINDOWS
+#include <sys/ioctl.h>
+#endif
 
 namespace render
 {
@@ -189,21 +195,62 @@ public:
 private:
     void draw (juce::int64 done, double elapsed)
     {
-        constexpr int barWidth = 30;
         const auto fraction = (double) done / (double) total;
-        const auto filled = (int) (fraction * barWidth);
         const auto speed = (double) done / rate / std::max (elapsed, 1.0e-3);
         const auto left = speed > 0.0 ? (double) (total - done) / rate / speed : 0.0;
+        const std::vector<std::string> details { std::to_string (juce::roundToInt (fraction * 100.0)) + "%",
+                                                 session::formatTime (std::round (elapsed)) + " elapsed",
+                                                 session::formatTime (std::round (left)) + " left",
+                                                 std::to_string (juce::roundToInt (speed)) + "x real time" };
 
-        err << "\r[" << std::string ((std::size_t) filled, '#') << std::string ((std::size_t) (barWidth - filled), '.') << "] "
-            << juce::roundToInt (fraction * 100.0) << "%  " << session::formatTime (std::round (elapsed)) << " elapsed  "
-            << session::formatTime (std::round (left)) << " left  " << juce::roundToInt (speed) << "x real time " << std::flush;
+        // Spaces clear what a longer line drawn before left at the end.
+        const auto line = fittedLine (fraction, details, terminalColumns() - 1);
+        err << "\r" << line << std::string (longestDrawn - std::min (longestDrawn, line.size()), ' ') << std::flush;
+        longestDrawn = std::max (longestDrawn, line.size());
+    }
+
+    /** The bar and as many of the details as fit in the width, the bar shortened first: a line
+        longer than the terminal would wrap, and each redraw would start a new line.
+    */
+    static std::string fittedLine (double fraction, const std::vector<std::string>& details, int width)
+    {
+        constexpr int longestBar = 30, shortestBar = 10;
+
+        for (auto kept = details.size(); kept > 0; --kept)
+        {
+            std::string text;
+
+            for (std::size_t i = 0; i < kept; ++i)
+                text += (i > 0 ? "  " : "") + details[i];
+
+            const auto barWidth = std::min (longestBar, width - (int) text.size() - 3);
+
+            if (barWidth >= shortestBar)
+            {
+                const auto filled = (std::size_t) (fraction * barWidth);
+                return "[" + std::string (filled, '#') + std::string ((std::size_t) barWidth - filled, '.') + "] " + text;
+            }
+        }
+
+        return details.front().substr (0, (std::size_t) std::max (0, width));
+    }
+
+    static int terminalColumns()
+    {
+#if ! JUCE_WINDOWS
+        winsize size {};
+
+        if (::ioctl (STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0)
+            return size.ws_col;
+#endif
+        return 80;
     }
 
     std::ostream& err;
     juce::int64 total;
     double rate;
     bool shown, drawn = false;
+    std::size_t longestDrawn = 0;
     double started = juce::Time::getMillisecondCounterHiRes(), lastDrawn = 0.0;
 };
 
@@ -235,7 +282,7 @@ void printSummary (std::ostream& out, const RenderOptions& options, const Render
 
     out << "file: " << options.output.getFullPathName() << "\n"
         << "length: " << session::formatTime (seconds) << " (" << summary.samples << " samples)\n"
-        << "format: " << describe (options.format) << ", " << options.sampleRate << " Hz, stereo\n"
+        << "format: " << describe (options.format, options.encoding) << ", " << options.sampleRate << " Hz, stereo\n"
         << "end frequency: left " << frequencyText (summary.leftHz) << ", right " << frequencyText (summary.rightHz) << "\n"
         << "peak: " << decibelsText (summary.peak) << "\n"
         << "loudness: " << (summary.loudnessLufs ? juce::String (*summary.loudnessLufs, 1) + " LUFS" : juce::String ("below -70 LUFS (gated out)"))
@@ -253,29 +300,37 @@ void warnOfClipping (std::ostream& err, const RenderSummary& summary)
         << juce::String (excessDb, 2) << " dB (levelDb, --noise-db or --background-db) to avoid it, or write wav32f\n";
 }
 
-/** Runs the render of already checked options; returns the exit status. */
-class RenderRun
+juce::int64 totalSamplesOf (const RenderOptions& options)
+{
+    return (juce::int64) std::llround (options.seconds * options.sampleRate);
+}
+
+/** Renders already checked options into their files: hidden temporary files beside the targets,
+    every write checked, the tags added, then renamed into place. Any failure or a cancel leaves
+    neither the targets nor the temporary files.
+*/
+class FileRender
 {
 public:
-    RenderRun (const RenderOptions& renderOptions, std::ostream& output, std::ostream& errors)
-        : options (renderOptions), out (output), err (errors)
+    FileRender (const RenderOptions& renderOptions, const RenderControl& renderControl, juce::String& errorMessage)
+        : options (renderOptions), control (renderControl), error (errorMessage)
     {
     }
 
-    int run()
+    std::optional<RenderSummary> run()
     {
-        const auto totalSamples = (juce::int64) std::llround (options.seconds * options.sampleRate);
+        const auto totalSamples = totalSamplesOf (options);
         noise_and_fades::Fades fades (options.fadeInSeconds, options.fadeOutSeconds, totalSamples, options.sampleRate);
         std::unique_ptr<Background> background;
 
         if (options.background != juce::File())
             if ((background = Background::open (options.background, options.sampleRate, options.backgroundDb, error)) == nullptr)
-                return fail();
+                return std::nullopt;
 
         auto plugin = loadModule();
 
         if (plugin == nullptr)
-            return fail();
+            return std::nullopt;
 
         if (options.output.isDirectory())
             return fail ("cannot write " + options.output.getFullPathName() + ": it is a folder");
@@ -283,22 +338,21 @@ public:
         const auto plotTarget = options.plot == juce::File() ? options.output.withFileExtension ("png") : options.plot;
         juce::TemporaryFile audioFile (options.output, temporaryFileBeside (options.output));
         juce::TemporaryFile plotFile (plotTarget, temporaryFileBeside (plotTarget));
-        RemoveOnInterrupt removeOnInterrupt ({ audioFile.getFile().getFullPathName(), plotFile.getFile().getFullPathName() });
+        std::optional<RemoveOnInterrupt> removeOnInterrupt;
+
+        if (control.removeTemporaryFilesOnSignal)
+            removeOnInterrupt.emplace (juce::StringArray { audioFile.getFile().getFullPathName(), plotFile.getFile().getFullPathName() });
 
         if (options.plot != juce::File() && ! plot::writePng (plot::draw (options.session, options.seconds, fades, options.sampleRate), plotFile.getFile()))
             return fail ("cannot write the plot " + options.plot.getFullPathName());
 
-        auto summary = renderInto (audioFile.getFile(), *plugin, RenderJob { options.session, options.sampleRate, options.blockSize, totalSamples, fades, background.get() });
+        RenderJob job { options.session, options.sampleRate, options.blockSize, totalSamples, fades, background.get(), control.cancel };
+        auto summary = renderInto (audioFile.getFile(), *plugin, job);
 
-        if (! summary)
-            return fail();
+        if (! summary || ! moveIntoPlace (audioFile, options.plot != juce::File() ? &plotFile : nullptr))
+            return std::nullopt;
 
-        if (! moveIntoPlace (audioFile, options.plot != juce::File() ? &plotFile : nullptr))
-            return fail();
-
-        warnOfClipping (err, *summary);
-        printSummary (out, options, *summary);
-        return 0;
+        return summary;
     }
 
 private:
@@ -329,7 +383,7 @@ private:
     {
         auto writeResult = juce::Result::ok();
         const auto tags = tagsFor (options);
-        auto writer = createWriter (options.format, file, options.sampleRate, writerMetadata (options.format, tags), writeResult);
+        auto writer = createWriter (options.format, file, options.sampleRate, writerMetadata (options.format, tags), writeResult, options.encoding);
 
         if (writer == nullptr)
         {
@@ -337,15 +391,16 @@ private:
             return std::nullopt;
         }
 
-        ProgressBar progress (err, job.totalSamples, options.sampleRate, ! options.quiet);
         auto summary = renderSession (
             plugin,
             job,
             *writer,
-            [&] (juce::int64 done)
-            { progress.update (done); },
+            [this, &job] (juce::int64 done)
+            {
+                if (control.progress)
+                    control.progress (done, job.totalSamples);
+            },
             error);
-        progress.finish();
         writer.reset(); // writes the last buffer and the header
 
         if (writeResult.failed())
@@ -377,6 +432,9 @@ private:
         if (isFlac && ! addFlacComments (file, tags))
             return "its tags could not be added";
 
+        if (options.format == OutputFormat::wav32f && ! completeFloatWavHeader (file))
+            return "its header could not be completed";
+
         if (! durable_file::syncToDisk (file))
             return "the disk did not take the data";
 
@@ -407,17 +465,40 @@ private:
         return true;
     }
 
-    int fail (const juce::String& message = {})
+    std::nullopt_t fail (const juce::String& message)
     {
-        err << programName << ": " << (message.isNotEmpty() ? message : error) << "\n";
-        return 1;
+        error = message;
+        return std::nullopt;
     }
 
     const RenderOptions& options;
-    std::ostream& out;
-    std::ostream& err;
-    juce::String error;
+    const RenderControl& control;
+    juce::String& error;
 };
+
+/** Runs the render of already checked options with a progress bar on err; returns the exit status. */
+int runRender (const RenderOptions& options, std::ostream& out, std::ostream& err)
+{
+    ProgressBar progress (err, totalSamplesOf (options), options.sampleRate, ! options.quiet);
+    RenderControl control;
+    control.progress = [&progress] (juce::int64 done, juce::int64)
+    { progress.update (done); };
+    control.removeTemporaryFilesOnSignal = true;
+
+    juce::String error;
+    const auto summary = renderToFile (options, control, error);
+    progress.finish();
+
+    if (! summary)
+    {
+        err << programName << ": " << error << "\n";
+        return 1;
+    }
+
+    warnOfClipping (err, *summary);
+    printSummary (out, options, *summary);
+    return 0;
+}
 } // namespace
 
 namespace
@@ -445,7 +526,7 @@ int runWithoutFlushing (const juce::StringArray& args, std::ostream& out, std::o
             break;
     }
 
-    return RenderRun (commandLine.options, out, err).run();
+    return runRender (commandLine.options, out, err);
 }
 
 /** Writes out what is left of the output; a failure (a full disk, a closed standard output)
@@ -467,6 +548,11 @@ int flushOutput (std::ostream& out, std::ostream& err, int status)
     return status == 0 ? 1 : status;
 }
 } // namespace
+
+std::optional<RenderSummary> renderToFile (const RenderOptions& options, const RenderControl& control, juce::String& error)
+{
+    return FileRender (options, control, error).run();
+}
 
 int runRenderCommand (const juce::StringArray& args, std::ostream& out, std::ostream& err)
 {

@@ -27,6 +27,7 @@ struct RenderOptions
     juce::File module;
     juce::File output;
     OutputFormat format = OutputFormat::wav24;
+    Encoding encoding; // MP3's and Opus's bit rate or quality
     double fadeInSeconds = 0.0;
     double fadeOutSeconds = 0.0;
     // --noise and --noise-db, held over the session's noise.

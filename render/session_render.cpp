@@ -91,12 +91,26 @@ private:
     ChunkWorker worker; // last: its thread stops before the rest goes
 };
 
-/** Kestrova takes its level when it is prepared and ramps to later changes over 50 ms: the
-    session's first values go to the plug-in before it is prepared, so the render starts at them.
+/** Kestrova takes its level when it is prepared and ramps to later changes over 50 ms, so the
+    plug-in is prepared at the session's first values and the render starts at them. JUCE's VST3
+    hosting hands a parameter value to the plug-in at once only on the message thread; on any
+    other thread (the app exports on one of its own) it queues the value for the next block, or
+    for a timer on the message thread. So the values go in, the plug-in takes them in one block
+    with the transport stopped (silent, thrown away), and it is prepared again: it then starts at
+    the session's values whichever thread renders, and whenever that timer runs.
 */
-void prepareAtFirstValues (juce::AudioPluginInstance& plugin, const RenderJob& job, SessionDriver& driver)
+void prepareAtFirstValues (juce::AudioPluginInstance& plugin, const RenderJob& job, SessionDriver& driver, plugin_host::Transport& transport)
 {
     driver.applyAt (job.session, 0.0);
+    plugin.prepareToPlay (job.sampleRate, job.blockSize);
+
+    juce::AudioBuffer<float> silent (std::max (2, plugin.getTotalNumOutputChannels()), job.blockSize);
+    juce::MidiBuffer midi;
+    transport.playing = false;
+    plugin.processBlock (silent, midi);
+    transport.playing = true;
+
+    plugin.releaseResources();
     plugin.prepareToPlay (job.sampleRate, job.blockSize);
 }
 
@@ -116,7 +130,7 @@ std::optional<RenderSummary> renderSession (juce::AudioPluginInstance& plugin,
 
     plugin_host::Transport transport;
     plugin.setPlayHead (&transport);
-    prepareAtFirstValues (plugin, job, *driver);
+    prepareAtFirstValues (plugin, job, *driver, transport);
 
     juce::AudioBuffer<float> block (std::max (2, plugin.getTotalNumOutputChannels()), job.blockSize);
     juce::MidiBuffer midi;
@@ -126,8 +140,16 @@ std::optional<RenderSummary> renderSession (juce::AudioPluginInstance& plugin,
     RenderSummary summary;
     summary.samples = job.totalSamples;
 
+    bool cancelled = false;
+
     for (juce::int64 start = 0; start < job.totalSamples; start += job.blockSize)
     {
+        if (job.cancel != nullptr && job.cancel->load (std::memory_order_relaxed))
+        {
+            cancelled = true;
+            break;
+        }
+
         const auto length = (int) std::min<juce::int64> (job.blockSize, job.totalSamples - start);
         driver->applyAt (job.session, (double) start / job.sampleRate);
 
@@ -146,9 +168,9 @@ std::optional<RenderSummary> renderSession (juce::AudioPluginInstance& plugin,
     plugin.releaseResources();
     plugin.setPlayHead (nullptr);
 
-    if (! mixStage.finish())
+    if (! mixStage.finish() || cancelled)
     {
-        error = "writing the audio failed (is the disk full?)";
+        error = cancelled ? "the render was cancelled" : "writing the audio failed (is the disk full?)";
         return std::nullopt;
     }
 

@@ -6,6 +6,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <atomic>
 #include <functional>
 #include <optional>
 
@@ -31,12 +32,13 @@ struct RenderJob
     juce::int64 totalSamples;
     noise_and_fades::Fades fades;
     Background* background = nullptr;
+    const std::atomic<bool>* cancel = nullptr; // when set, the render stops at the next block
 };
 
 /** Plays a session through a loaded plug-in with a running transport, setting its parameters
     at the start of every block, mixes the session's noise bed and the background under it, applies the
     fades and hands the result to the writer block by block. progress is told the number of
-    samples done after each block. Empty (and error set) when writing fails.
+    samples done after each block. Empty (and error set) when writing fails or the job is cancelled.
 */
 std::optional<RenderSummary> renderSession (juce::AudioPluginInstance&,
                                             const RenderJob&,

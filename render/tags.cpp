@@ -61,7 +61,7 @@ juce::String mixText (const RenderOptions& options)
     if (options.fadeInSeconds > 0.0 || options.fadeOutSeconds > 0.0)
         parts.add ("fades " + number (options.fadeInSeconds) + " s in, " + number (options.fadeOutSeconds) + " s out");
 
-    parts.add (describe (options.format) + ", " + juce::String ((int) options.sampleRate) + " Hz, blocks of " + juce::String (options.blockSize));
+    parts.add (describe (options.format, options.encoding) + ", " + juce::String ((int) options.sampleRate) + " Hz, blocks of " + juce::String (options.blockSize));
     return parts.joinIntoString ("; ");
 }
 } // namespace
@@ -91,6 +91,12 @@ juce::StringPairArray writerMetadata (OutputFormat format, const Tags& tags)
         metadata.set (juce::OggVorbisAudioFormat::id3title, tags.title);
         metadata.set (juce::OggVorbisAudioFormat::id3comment, tags.comment);
         metadata.set (juce::OggVorbisAudioFormat::encoderName, tags.software);
+    }
+    else if (format == OutputFormat::mp3 || format == OutputFormat::opus)
+    {
+        metadata.set ("TITLE", tags.title);
+        metadata.set ("COMMENT", tags.comment);
+        metadata.set ("ENCODER", tags.software);
     }
     else if (extensionOf (format) == ".wav")
     {

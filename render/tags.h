@@ -16,8 +16,9 @@ struct Tags
 
 Tags tagsFor (const RenderOptions&);
 
-/** The metadata JUCE's writer of a format stores: WAV INFO (INAM, ICMT, ISFT) or Vorbis
-    comments (TITLE, COMMENT, ENCODER). Empty for FLAC: see addFlacComments().
+/** The metadata the writer of a format stores: WAV INFO (INAM, ICMT, ISFT), Vorbis or Opus
+    comments (TITLE, COMMENT, ENCODER), or MP3's ID3v2 frames (TIT2, COMM, TSSE, from TITLE,
+    COMMENT and ENCODER). Empty for FLAC: see addFlacComments().
 */
 juce::StringPairArray writerMetadata (OutputFormat, const Tags&);
 

@@ -6,10 +6,9 @@
 #
 #   scripts/build-windows.sh [--tests] [build folder [cmake options]]   (default build/windows)
 #
-# The Windows artefacts, always at the same place:
-#   <build>/Kestrova_artefacts/Release/VST3/Kestrova.vst3   the module (a folder)
-#   <build>/Kestrova_artefacts/Release/CLAP/Kestrova.clap   the CLAP plug-in (a file)
-#   <build>/kestrova-render.exe, <build>/kestrova-app.exe   the programs
+# The Windows artefacts, the module (a folder, Kestrova.vst3), the CLAP plug-in (a file,
+# Kestrova.clap) and the programs (kestrova-render.exe, kestrova-app.exe): <build>/artefacts.sh
+# says where, with the version.
 # --tests also builds the test binaries that scripts/test.sh runs under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -22,8 +21,8 @@ fi
 build=${1:-build/windows}
 shift || true
 toolchain="$PWD/cmake/MingwToolchain.cmake"
-codec_packages=(libjpeg-turbo libpng1.6 libogg libvorbis flac)
-codec_recipe=1 # raise when build_codec changes, so that cached codecs are built again
+codec_packages=(libjpeg-turbo libpng1.6 libogg libvorbis flac lame opus libopusenc)
+codec_recipe=2 # raise when build_codec changes, so that cached codecs are built again
 
 install_toolchain() {
     scripts/install-deps.sh g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix libz-mingw-w64-dev \
@@ -47,6 +46,14 @@ enable_debian_sources() {
 
 debian_version() {
     apt-get source --print-uris -qq "$1" | awk -v prefix="$1_" '$2 ~ /\.dsc$/ { sub (prefix, "", $2); sub (/\.dsc$/, "", $2); print $2 }'
+}
+
+# The libraries without a CMake build: their configure scripts, for the Windows host.
+configure_codec() {
+    local source=$1
+    shift
+    (cd "$source" && PKG_CONFIG_LIBDIR="$prefix/lib/pkgconfig" ./configure --host=x86_64-w64-mingw32 --prefix="$prefix" \
+        --disable-shared --enable-static "$@" >/dev/null && nice make -j"$(nproc)" install >/dev/null 2>&1)
 }
 
 cmake_codec() {
@@ -82,6 +89,19 @@ build_codec() {
             cmake_codec "$source" "${ogg[@]}" -DBUILD_CXXLIBS=OFF -DBUILD_PROGRAMS=OFF -DBUILD_EXAMPLES=OFF \
                 -DBUILD_TESTING=OFF -DBUILD_DOCS=OFF -DINSTALL_MANPAGES=OFF -DWITH_STACK_PROTECTOR=OFF \
                 -DWITH_FORTIFY_SOURCE=OFF ;;
+        lame)
+            configure_codec "$source" --disable-frontend --disable-decoder
+            # Debian's patch adds the pkg-config file to the build files, whose configure script
+            # is generated only when Debian builds the package: it is filled in here.
+            local version
+            version=$(debian_version lame)
+            mkdir -p "$prefix/lib/pkgconfig"
+            sed -e "s|@prefix@|$prefix|; s|@exec_prefix@|\${prefix}|; s|@libdir@|\${exec_prefix}/lib|" \
+                -e "s|@includedir@|\${prefix}/include|; s|@PACKAGE_NAME@|lame|; s|@PACKAGE_VERSION@|${version%%-*}|" \
+                "$source/libmp3lame/lame.pc.in" >"$prefix/lib/pkgconfig/lame.pc" ;;
+        # Without fortified string functions, which mingw-w64 would take from a library of its own.
+        opus) configure_codec "$source" --disable-doc --disable-extra-programs --disable-stack-protector CFLAGS="-O2 -D_FORTIFY_SOURCE=0" ;;
+        libopusenc) configure_codec "$source" --disable-doc --disable-examples ;;
     esac
 }
 

@@ -7,6 +7,8 @@ packages=(
     build-essential cmake pkg-config ccache git
     juce-modules-source juce-tools
     libgtest-dev googletest libbenchmark-dev
+    # Both programs read their command lines with CLI11 (header-only; the Windows build uses it too).
+    libcli11-dev
     clang-format clang libclang-rt-14-dev
     xvfb xauth x11-utils imagemagick
     # The window tests run with the default typeface (Liberation Sans) and again with DejaVu Sans;
@@ -15,6 +17,10 @@ packages=(
     # lv2-dev brings the LV2 project's validator, lv2_validate.
     lilv-utils serdi sordi jalv lv2-dev
     libebur128-dev
+    # The renderer encodes MP3 with LAME and Opus with libopusenc; its tests decode them with
+    # Debian's decoders (mpg123, opusdec, sox's MP3 format) and read their tags with Mutagen, and
+    # its benchmark runs lame and opusenc beside it.
+    libmp3lame-dev libopusenc-dev mpg123 opus-tools libsox-fmt-mp3 python3-mutagen lame
     # The renderer's benchmark runs sox's synth beside it on the same machine.
     sox
     jackd2 jack-capture libjack-jackd2-dev

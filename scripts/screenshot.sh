@@ -2,7 +2,8 @@
 # Regenerates docs/kestrova-window.png: opens the built plug-in's window through JUCE's VST3
 # hosting on an X display (a private Xvfb when none is set) and saves the window's pixels as
 # the X server holds them. Then docs/kestrova-app.png: the stand-alone app's window playing a
-# session, on a JACK server of its own (dummy driver).
+# session, on a JACK server of its own (dummy driver). Then docs/kestrova-editor.png: the
+# session editor with the points its test drew.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -26,3 +27,9 @@ rm -f "$app_picture"
 KESTROVA_SCREENSHOT="$app_picture" "$build/kestrova_app_tests" --gtest_filter='AppWindow.*'
 test -s "$app_picture"
 echo "Wrote docs/kestrova-app.png"
+
+editor_picture="$PWD/docs/kestrova-editor.png"
+rm -f "$editor_picture"
+KESTROVA_SCREENSHOT="$editor_picture" "$build/kestrova_app_tests" --gtest_filter='AppEditor.*'
+test -s "$editor_picture"
+echo "Wrote docs/kestrova-editor.png"

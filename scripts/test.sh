@@ -9,7 +9,8 @@
 # normal build, beside a load on every core and a disk writer (stress-ng).
 # Then come 60-second runs of the state and session fuzzers (scripts/fuzz.sh), and last the windows suite:
 # it builds for Windows (scripts/build-windows.sh), tests that under Wine (comparing the renderer
-# with the normal build's), then makes the Windows zip and tests it.
+# with the normal build's), then makes the Windows zip and installer and tests them (the installer
+# in a fresh Wine prefix of its own).
 #
 #   KESTROVA_SUITES="normal load package asan tsan fuzz windows"  which suites to run (default: these seven)
 #   KESTROVA_FUZZ_SECONDS=60                  how long each fuzzer runs
@@ -24,7 +25,10 @@ suites=${KESTROVA_SUITES:-normal load package asan tsan fuzz windows}
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=true
 supp="$PWD/tests/sanitizers"
 export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:detect_stack_use_after_return=1"
-export LSAN_OPTIONS="suppressions=$supp/lsan.supp:print_suppressions=0"
+# use_tls=0: this LeakSanitizer records the plug-in module's dynamic TLS block (JUCE's thread_local
+# in its VST3 wrapper, touched by every parameter change) at a bogus address, and its tracer then
+# crashes at exit. Without TLS as roots, a pointer held only there is reported, never hidden.
+export LSAN_OPTIONS="suppressions=$supp/lsan.supp:print_suppressions=0:use_tls=0"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$supp/ubsan.supp"
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$supp/tsan.supp"
 
@@ -62,8 +66,14 @@ run_windows_suite() (
     echo "=== windows: tests"
     ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)" "$@"
     status=$?
-    echo "=== windows: the zip"
-    zip=$(scripts/package-windows.sh "$build") && tests/package/windows-zip.sh "$zip" "$PWD" || status=1
+    echo "=== windows: the zip and the installer"
+    local downloads
+    if downloads=$(scripts/package-windows.sh "$build"); then
+        tests/package/windows-zip.sh "$(sed -n 1p <<<"$downloads")" "$PWD" || status=1
+        tests/package/windows-installer.sh "$(sed -n 2p <<<"$downloads")" "$PWD" "$build" || status=1
+    else
+        status=1
+    fi
     wineserver -k
     exit $status
 )

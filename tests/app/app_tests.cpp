@@ -353,37 +353,20 @@ struct CommandLineCase
 
 TEST (AppCommandLine, HelpAndErrorsExitWithTheirCodesAndOneLine)
 {
-    // As for kestrova-render: 1 for a session file that cannot be read, 2 for a mistake in it.
-    const juce::TemporaryFile mistaken (".kses"), empty (".kses"), loudNoise (".kses");
+    // The program as a user meets it; every option's mistakes are read in process by the
+    // command-line tests. As for kestrova-render: 1 for a session file that cannot be read, 2
+    // for a mistake in it.
+    const juce::TemporaryFile mistaken (".kses");
     mistaken.getFile().replaceWithText ("0 beat 20\n1:00 beat 99\n");
-    empty.getFile().replaceWithText ("# nothing yet\n");
-    loudNoise.getFile().replaceWithText ("0 beat 20 noise pink\n1:00 noise 3 dB\n");
 
     const CommandLineCase cases[] = {
         { { "--help" }, 0, "--stop-after S" },
-        { { "--version" }, 0, "Kestrova 1.0.0" },
-        { { "--bogus" }, 2, "unknown option '--bogus'" },
-        { { "--stop-after" }, 2, "--stop-after needs a value" },
-        { { "--stop-after", "0" }, 2, "above 0 and at most 86400 (24:00:00), not '0'" },
-        { { "--stop-after", "ten" }, 2, "not 'ten'" },
-        { { "--stop-after", "86400.5" }, 2, "not '86400.5'" },
-        { { "--stop-after", "9999999999" }, 2, "not '9999999999'" },
-        { { "--stop-after", "1e20" }, 2, "not '1e20'" },
-        { { "--stop-after", "1.2.3" }, 2, "not '1.2.3'" },
-        { { "--set", "levelDb=5" }, 2, "-60 to 0 dB" },
-        { { "--set", "volume=3" }, 2, "volume" },
+        { { "--version" }, 0, "Kestrova " JucePlugin_VersionString },
+        { { "--bogus" }, 2, "kestrova-app: unknown option --bogus (see --help)" },
+        { { "--stop-after", "1.2.3" }, 2, "kestrova-app: --stop-after 1.2.3: not a number (see --help)" },
+        { { "--session", "sleeep" }, 2, "kestrova-app: no session is named 'sleeep' (looked in " },
         { { "--session", "/nonexistent/night.kses" }, 1, "/nonexistent/night.kses: cannot read the file" },
-        { { "--session", "/tmp" }, 1, "/tmp: cannot read the file" },
-        { { "--session", "sleeep" }, 2, "no session is named 'sleeep' (looked in " },
-        { { "--session", "sleeep" }, 2, "); the sessions are demo, focus, meditation, power-nap, relaxation, sleep" },
-        { { "--session", "" }, 2, "no session is named ''" },
         { { "--session", mistaken.getFile().getFullPathName() }, 2, ".kses:2: beat 99 is out of range" },
-        { { "--session", empty.getFile().getFullPathName() }, 2, ".kses: the session has no point in time" },
-        { { "--session", loudNoise.getFile().getFullPathName() }, 2, ".kses:2: noise 3 is out of range: noise takes -90 to -18 dB" },
-        { { "--noise", "blue" }, 2, "--noise takes off, white, pink, brown, not 'blue'" },
-        { { "--noise-db", "-95" }, 2, "--noise-db takes -90 to -18 dB, not '-95'" },
-        { { "--noise-db", "-10" }, 2, "--noise-db takes -90 to -18 dB, not '-10'" },
-        { { "--noise-db", "-2e1" }, 2, "--noise-db takes -90 to -18 dB, not '-2e1'" },
     };
 
     for (const auto& testCase : cases)

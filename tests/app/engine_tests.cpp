@@ -9,9 +9,11 @@
 #include "processor.h"
 #include "realtime_guard.h"
 #include "session_driver.h"
+#include "session_slot.h"
 #include "tone_analysis.h"
 
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace
 {
@@ -369,6 +371,22 @@ TEST (PlayerEngine, SleepTimerFadesOverItsLastPartThenStops)
         EXPECT_EQ (PlayerEngine::sleepFadeSeconds (timer), fade) << timer << " s timer";
 }
 
+TEST (PlayerEngine, ASleepTimerCountsFromTheTimePlayStartsAt)
+{
+    EngineDriver driver;
+    driver.engine.setSleepTimer (1.0);
+    driver.engine.startNextPlayAt (30.0);
+    driver.engine.play();
+    const auto output = driver.run (2.0);
+
+    EXPECT_NEAR (peakOf (output, 0, 0.1, 0.3), levelGain, 1.0e-4) << "a full second to play, not a deadline long past";
+    // Silent from the deadline at 31 s on; the fade's line, figured at times 30 s on, leaves a
+    // residue of about 1e-21 in the block the deadline falls in.
+    EXPECT_LT (peakOf (output, 0, 1.0, 1.0), 1.0e-6f);
+    EXPECT_EQ (peakOf (output, 0, 1.02, 0.98), 0.0f);
+    EXPECT_FALSE (driver.engine.isPlaying());
+}
+
 //==============================================================================
 /** The largest step a sine of this level and frequency makes between two samples. */
 float largestToneStep (float level, double hz)
@@ -533,6 +551,79 @@ TEST (PlayerEngine, TheEndOfASessionStopsTheTransport)
     EXPECT_NEAR (peakOf (output, 0, 0.1, 0.8), levelGain, 1.0e-4);
     EXPECT_EQ (peakOf (output, 0, 1.05, 0.4), 0.0f);
     EXPECT_FALSE (driver.engine.isPlaying());
+}
+
+TEST (PlayerEngine, PlayStartsAtAGivenTimeAndAnEditIsHeardFromTheNextBlock)
+{
+    EngineDriver driver;
+    SessionSlot slot;
+    auto sessionDriver = driverFor (driver.processor);
+    driver.engine.beforeEachPlayingBlock = [&] (double seconds)
+    {
+        if (const auto* entry = slot.acquire())
+            sessionDriver->applyAt (entry->session, seconds);
+    };
+
+    const auto beatParameter = [&]
+    { return driver.processor.parameters.getRawParameterValue ("binauralFreq")->load(); };
+    slot.put (std::make_unique<SessionSlot::Entry> (SessionSlot::Entry { parsedSession ("0 beat 10\n60 beat 4\n2:00 end"), {}, true }));
+    driver.engine.startNextPlayAt (30.0);
+    driver.engine.play();
+    driver.run (0.1);
+    EXPECT_NEAR (driver.engine.elapsedSeconds(), 30.0 + (double) (framesIn (0.1) / blockSize + 1) * blockSize / sampleRate, 1.0e-9);
+    EXPECT_FLOAT_EQ (beatParameter(), 7.0f) << "the glide's value at 30 s";
+
+    // An edit while playing: the session is replaced, not restarted.
+    slot.put (std::make_unique<SessionSlot::Entry> (SessionSlot::Entry { parsedSession ("0 beat 10\n60 beat 22\n2:00 end"), {}, true }));
+    const auto before = driver.engine.elapsedSeconds();
+    driver.playBlock (std::array<float, blockSize>().data(), std::array<float, blockSize>().data(), blockSize);
+    EXPECT_FLOAT_EQ (beatParameter(), (float) std::round ((10.0 + 12.0 * before / 60.0) * 10.0) / 10.0f);
+    EXPECT_GT (driver.engine.elapsedSeconds(), before);
+}
+
+TEST (SessionSlot, TheAudioThreadReadsEverySessionWhileEditsReplaceItWithoutAllocatingOrLocking)
+{
+    SessionSlot slot;
+    const auto entryWithBeat = [] (double beatHz)
+    { return std::make_unique<SessionSlot::Entry> (SessionSlot::Entry { session::Session::fixed ({ beatHz, 200.0, -24.0 }), {}, true }); };
+    slot.put (entryWithBeat (1.0));
+
+    std::atomic<bool> editing { true };
+    std::atomic<int> allocations { 0 }, locks { 0 }, wrongValues { 0 }, reads { 0 };
+
+    std::thread audio ([&]
+                       {
+                           RealtimeGuard guard;
+                           auto last = 0.0;
+
+                           while (editing)
+                           {
+                               // A freed session would read as garbage (or crash): the edits only raise the beat.
+                               const auto beat = slot.acquire()->session.valuesAt (0.0).beatHz;
+                               wrongValues += beat < last || beat > 2000.0 ? 1 : 0;
+                               last = beat;
+                               ++reads;
+                           }
+
+                           allocations = guard.allocations() + guard.frees();
+                           locks = guard.locks(); });
+
+    // Each edit waits for a read of the one before, so that reads and replacements interleave.
+    for (int edit = 2; edit <= 200; ++edit)
+    {
+        for (const auto readsBefore = reads.load(); reads == readsBefore;)
+            std::this_thread::yield();
+
+        slot.put (entryWithBeat ((double) edit));
+        EXPECT_LE (slot.numAlive(), 2u);
+    }
+
+    editing = false;
+    audio.join();
+    EXPECT_EQ (allocations, 0);
+    EXPECT_EQ (locks, 0);
+    EXPECT_EQ (wrongValues, 0);
+    EXPECT_GE (reads, 199);
 }
 
 //==============================================================================

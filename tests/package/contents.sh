@@ -24,7 +24,9 @@ version=$(sed -n 's/^project (Kestrova VERSION \([^ ]*\) .*/\1/p' "$source/CMake
 [ "$(field Version)" = "$version" ] || fail "Version: $(field Version), the project's is $version"
 [[ $(field Maintainer) == "Halvren <"*">" ]] || fail "Maintainer: $(field Maintainer)"
 [[ $(field Depends) == *libc6* && $(field Depends) == *libx11-6* ]] || fail "Depends: $(field Depends)"
-dpkg-deb --fsys-tarfile "$package" | tar -xO ./usr/share/doc/kestrova/copyright | grep -q '^License: GPL-3+$' \
-    || fail "the copyright file does not say GPL-3+"
+# Read whole before it is searched: grep -q would stop reading at its match, and tar, still
+# writing a long file, would end by SIGPIPE and fail the pipeline.
+copyright=$(dpkg-deb --fsys-tarfile "$package" | tar -xO ./usr/share/doc/kestrova/copyright)
+grep -q '^License: GPL-3+$' <<<"$copyright" || fail "the copyright file does not say GPL-3+"
 
 finish

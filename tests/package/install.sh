@@ -14,7 +14,8 @@ source "$source/tests/release/checks.sh"
 
 tarball=$("$source/tests/package/clean-root.sh") || { echo "no clean Debian root to install into"; exit 1; }
 archives=$(dirname "$tarball")/apt-archives # the dependencies' packages, kept for the next run
-uri=$(sed -n 's/.*LV2URI "\([^"]*\)".*/\1/p' "$source/CMakeLists.txt")
+uri=$(sed -n 's/.*KESTROVA_LV2_URI "\([^"]*\)".*/\1/p' "$source/cmake/Product.cmake")
+[ -n "$uri" ] || fail "no LV2 URI in cmake/Product.cmake"
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/kestrova-install.XXXXXX")
 root=$scratch/root
 
@@ -56,7 +57,7 @@ if ! in_root apt-get install -y -q "./tmp/$(basename "$package")" >"$scratch/apt
 fi
 cp -n "$root"/var/cache/apt/archives/*.deb "$archives/" 2>/dev/null
 
-in_root lv2ls | grep -qxF "$uri" || fail "lv2ls does not list $uri"
+grep -qxF "$uri" <<<"$(in_root lv2ls)" || fail "lv2ls does not list $uri"
 
 if in_root kestrova-render --quiet /tmp/out.wav >"$scratch/summary" 2>"$scratch/errors"; then
     grep -q "left 200.000 Hz, right 220.000 Hz" "$scratch/summary" || fail "kestrova-render's frequencies: $(cat "$scratch/summary")"
@@ -65,11 +66,13 @@ else
     fail "kestrova-render without --plugin: $(cat "$scratch/errors")"
 fi
 
-in_root kestrova-app --help | grep -q "^usage: kestrova-app" || fail "kestrova-app --help"
+grep -q "^usage: kestrova-app" <<<"$(in_root kestrova-app --help)" || fail "kestrova-app --help"
 # A session by name, from a folder of the user's: the installed sessions are found.
 in_root sh -c 'cd /tmp/home && kestrova-render --quiet --session demo --seconds 1 demo.wav' >"$scratch/summary" 2>"$scratch/errors" \
     || fail "kestrova-render --session demo in the user's folder: $(cat "$scratch/errors")"
-in_root env MANWIDTH=80 man -P cat kestrova-render 2>&1 | grep -q "kestrova-render - render" \
+# Outputs are read whole before they are searched: grep -q stops reading at its match, which
+# would end a long writer by SIGPIPE and fail the pipeline.
+grep -q "kestrova-render - render" <<<"$(in_root env MANWIDTH=80 man -P cat kestrova-render 2>&1)" \
     || fail "man kestrova-render does not show the page"
 
 in_root dpkg-query -L kestrova >"$scratch/owned"

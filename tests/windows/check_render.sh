@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # kestrova-render.exe under Wine against the Linux renderer: the same session and block size give
-# the same 24-bit FLAC samples. The Windows renderer finds the module beside itself and in
+# the same 24-bit FLAC samples, and the same MP3 and Opus files, byte for byte. The Windows renderer finds the module beside itself and in
 # %COMMONPROGRAMFILES%\VST3 and a session by name in %APPDATA%\kestrova\sessions, says where it
 # looked when no module is there, names Windows' places in --help, and reads, writes and names
 # paths with spaces and non-ASCII characters.
-#   check_render.sh <Linux kestrova-render> <Linux Kestrova.vst3> <kestrova-render.exe> <Windows Kestrova.vst3>
+#   check_render.sh <a Linux build's artefacts.sh> <kestrova-render.exe> <Windows Kestrova.vst3>
 # Runs under the Wine prefix of WINEPREFIX, which it changes only for the time it runs.
 set -uo pipefail
-linux_renderer=$1 linux_module=$2 renderer=$3 module=$4
+source "$1" || exit 1
+linux_renderer=$KESTROVA_RENDER linux_module=$KESTROVA_VST3 renderer=$2 module=$3
 work=$(mktemp -d)
 common_vst3="$WINEPREFIX/drive_c/Program Files/Common Files/VST3"
 trap 'rm -rf "$work" "$common_vst3/Kestrova.vst3"' EXIT
@@ -38,12 +39,22 @@ options=(--block-size 333 --fade-in 0.2 --fade-out 0.3 --quiet)
 
 "$linux_renderer" --plugin "$linux_module" --session "$session" "${options[@]}" "$work/linux.flac" \
     || fail "the Linux renderer failed"
+for extension in mp3 opus; do
+    "$linux_renderer" --plugin "$linux_module" --session "$session" "${options[@]}" "$work/linux.$extension" \
+        || fail "the Linux renderer failed on .$extension"
+done
 
 # A program folder as the Windows download unpacks: the renderer and the module beside it.
 cp "$renderer" "$folder/program/"
 cp -r "$module" "$folder/program/"
 wine "$(windows_path "$folder/program/kestrova-render.exe")" --session "$(windows_path "$session")" \
     "${options[@]}" "$(windows_path "$folder/beside ü.flac")" || fail "rendering with the module beside the renderer"
+# LAME and libopus, built for Windows from Debian's sources, encode as Debian's own libraries do.
+for extension in mp3 opus; do
+    wine "$(windows_path "$folder/program/kestrova-render.exe")" --session "$(windows_path "$session")" \
+        "${options[@]}" "$(windows_path "$folder/encoded.$extension")" || fail "rendering .$extension"
+    cmp -s "$work/linux.$extension" "$folder/encoded.$extension" || fail "the .$extension file differs from the Linux renderer's"
+done
 
 # Neither beside it nor installed: the error names both places. (The output exists, and is not
 # taken for the session: Windows' stat gives every file the same inode.)
@@ -104,5 +115,5 @@ for output in "beside ü" installed; do
     [ "$differing" -eq 0 ] || fail "$output.flac: $differing samples differ from the Linux renderer's, by up to $largest steps"
 done
 
-[ "$failures" -eq 0 ] && echo "kestrova-render.exe renders the Linux renderer's samples; $(stat -c %s "$work/linux.raw") bytes compared"
+[ "$failures" -eq 0 ] && echo "kestrova-render.exe renders the Linux renderer's samples ($(stat -c %s "$work/linux.raw") bytes compared) and its MP3 and Opus files"
 exit $((failures > 0))
