@@ -1,6 +1,7 @@
 #include "app_settings.h"
 
 #include "durable_file.h"
+#include "locations.h"
 
 namespace
 {
@@ -42,7 +43,7 @@ AppSettings::AppSettings()
 {
     setAsideIfDamaged();
     checkWritable();
-    properties = std::make_unique<juce::PropertiesFile> (fileOptions());
+    properties = std::make_unique<juce::PropertiesFile> (getFile(), fileOptions());
     properties->addChangeListener (this);
 }
 
@@ -56,13 +57,6 @@ AppSettings::~AppSettings()
 juce::PropertiesFile::Options AppSettings::fileOptions()
 {
     juce::PropertiesFile::Options options;
-    options.applicationName = "Kestrova";
-    options.filenameSuffix = ".settings";
-    options.folderName = "Kestrova";
-    options.osxLibrarySubFolder = "Application Support";
-#if JUCE_LINUX || JUCE_BSD
-    options.folderName = ".config/Kestrova";
-#endif
     options.storageFormat = juce::PropertiesFile::storeAsXML;
     options.millisecondsBeforeSaving = -1;
     return options;
@@ -70,7 +64,7 @@ juce::PropertiesFile::Options AppSettings::fileOptions()
 
 juce::File AppSettings::getFile() const
 {
-    return fileOptions().getDefaultFile();
+    return locations::settingsFile();
 }
 
 bool AppSettings::claimForThisCopy()

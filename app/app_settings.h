@@ -5,8 +5,9 @@
 #include <juce_data_structures/juce_data_structures.h>
 
 //==============================================================================
-/** The app's settings in JUCE's per-user settings file (~/.config/Kestrova/Kestrova.settings on
-    Linux): the audio device, the plug-in's state, the window's position and the sleep timer.
+/** The app's settings in JUCE's settings file format, where locations::settingsFile() says
+    (~/.config/Kestrova/Kestrova.settings on Linux): the audio device, the plug-in's state, the
+    window's position and the sleep timer.
 
     A change is saved about a second after the last one, and whatever is left at exit: each
     save replaces the file durably (durable_file::replaceWithText), so a crash or a power cut

@@ -289,11 +289,14 @@ bool EditedSession::movePoint (PointRef ref, double seconds, double value, bool 
     return commit (moved (limitTime (ref, seconds))) || commit (moved (pointAt (ref).seconds));
 }
 
+bool EditedSession::canRemove (PointRef ref) const
+{
+    return ref.index > 0 || ! (isSetting (ref.track) || pointsOf (ref.track).size() > 1);
+}
+
 bool EditedSession::removePoint (PointRef ref)
 {
-    const auto& points = pointsOf (ref.track);
-
-    if (ref.index == 0 && (isSetting (ref.track) || points.size() > 1))
+    if (! canRemove (ref))
         return false;
 
     auto changed = state;
@@ -314,7 +317,7 @@ bool EditedSession::setJump (PointRef ref, bool jump)
     return commit (changed);
 }
 
-bool EditedSession::setEnd (std::optional<double> seconds)
+bool EditedSession::setEnd (std::optional<double> seconds, bool partOfDrag)
 {
     auto changed = state;
 
@@ -329,7 +332,9 @@ bool EditedSession::setEnd (std::optional<double> seconds)
         changed.end = std::nullopt;
     }
 
-    undo.beginNewTransaction();
+    if (! partOfDrag)
+        undo.beginNewTransaction();
+
     return commit (changed);
 }
 

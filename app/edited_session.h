@@ -94,14 +94,18 @@ public:
         stay. False when the point stays.
     */
     bool removePoint (PointRef);
+    /** Whether removePoint would remove the point. */
+    bool canRemove (PointRef) const;
 
     /** Makes a point glide to its value from the point before, or jump to it at its time. A colour
         always switches. False when nothing changed.
     */
     bool setJump (PointRef, bool jump);
 
-    /** Sets the session's end (limited to between its last point and 24 hours), or removes it. */
-    bool setEnd (std::optional<double> seconds);
+    /** Sets the session's end (limited to between its last point and 24 hours), or removes it.
+        The ends set by one drag (partOfDrag after the first) are undone as one.
+    */
+    bool setEnd (std::optional<double> seconds, bool partOfDrag = false);
 
     /** Replaces the whole session, as New and Open do; the undo history starts again. */
     void reset (const session::Session&);

@@ -2,10 +2,7 @@
 
 #include "export_dialog.h"
 
-#include "session_library.h"
-
 #include <iostream>
-#include <limits>
 
 namespace
 {
@@ -18,14 +15,11 @@ void printProblem (const juce::String& text)
 } // namespace
 
 MainComponent::MainComponent (AppSettings& settingsToUse)
-    : settings (settingsToUse)
+    : settings (settingsToUse),
+      commands (commandActions())
 {
     juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
     restoreSettings();
-
-    juce::String driverError;
-    sessionDriver = SessionDriver::find (processor.parameters, driverError);
-    jassert (sessionDriver != nullptr); // the processor is this build's own
 
     editor.reset (processor.createEditor());
     editorHeight = editor->getHeight();
@@ -35,29 +29,13 @@ MainComponent::MainComponent (AppSettings& settingsToUse)
     addAndMakeVisible (sessionPanel);
     connectTransportBar();
     sessionPanel.onOpen = [this]
-    { showSessionsMenu(); };
+    { sessionsMenu.show (*sessionPanel.getMenuButton(), commands, playback.current() != nullptr); };
+    sessionsMenu.onSessionChosen = [this] (const juce::File& file)
+    { openSessionReportingErrors (file); };
+    sessionsMenu.onBack = [this]
+    { closeSession(); };
     soundBar.onChange = [this] (const SoundBar::Settings& sound)
-    { takeSoundFromTheBar (sound); };
-
-    commands.registerAllCommandsForTarget (this);
-    commands.setFirstCommandTarget (this);
-
-    engine.beforeEachPlayingBlock = [this] (double seconds)
-    {
-        if (const auto* opened = sessionSlot.acquire())
-            sessionDriver->applyAt (opened->session, seconds);
-    };
-    engine.noiseAt = [this] (double seconds, const session::Noise& own)
-    {
-        const auto* opened = sessionSlot.acquire();
-        return opened != nullptr && ! listenerTookTheNoise ? opened->session.noiseAt (seconds, own) : own;
-    };
-    engine.endOfPlay = [this]
-    {
-        const auto* opened = sessionSlot.acquire();
-        return opened != nullptr && opened->session.lengthSeconds() > 0.0 ? opened->session.lengthSeconds()
-                                                                          : std::numeric_limits<double>::infinity();
-    };
+    { listenerSound.takeFromTheBar (sound); };
 
     addAndMakeVisible (statusLine);
     FocusRing::letTheKeysReachEveryControl (*this);
@@ -89,6 +67,26 @@ MainComponent::~MainComponent()
     juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
 }
 
+AppCommands::Actions MainComponent::commandActions()
+{
+    AppCommands::Actions actions;
+    actions.playPause = [this]
+    { togglePlay(); };
+    actions.stop = [this]
+    { stopTransport(); };
+    actions.openSessionFile = [this]
+    { chooseSession(); };
+    actions.editSession = [this]
+    { showSessionEditor (playback.current() != nullptr ? playback.current()->file : juce::File()); };
+    actions.exportSession = [this]
+    { exportSessionFile (playback.current()->file); };
+    actions.quit = []
+    { juce::JUCEApplication::getInstance()->systemRequestedQuit(); };
+    actions.sessionIsOpen = [this]
+    { return playback.current() != nullptr; };
+    return actions;
+}
+
 //==============================================================================
 void MainComponent::restoreSettings()
 {
@@ -100,9 +98,7 @@ void MainComponent::restoreSettings()
     engine.setSleepTimer (settings.sleepTimerSeconds());
     transportBar.showSleepTimer (settings.sleepTimerSeconds());
 
-    const SoundBar::Settings sound { settings.volumeDb(), false, settings.noiseColour(), settings.noiseDb() };
-    showSound (sound);
-    applySound (sound);
+    listenerSound.restore ({ settings.volumeDb(), false, settings.noiseColour(), settings.noiseDb() });
     keepPluginState();
 }
 
@@ -163,9 +159,7 @@ void MainComponent::launch (const LaunchOptions& options, std::optional<session:
         auto sound = soundBar.current();
         sound.noiseColour = options.noiseColour.value_or (sound.noiseColour);
         sound.noiseDb = options.noiseDb.value_or (sound.noiseDb);
-        showSound (sound);
-        applySound (sound);
-        keepSoundSettings (sound);
+        listenerSound.set (sound);
     }
 
     if (sessionToPlay.has_value())
@@ -183,6 +177,8 @@ void MainComponent::launch (const LaunchOptions& options, std::optional<session:
     if (options.play)
         play();
 
+    // The window's first picture shows what plays, not the controls' defaults until the first tick.
+    timerCallback();
     reportProblems ("Kestrova's settings", settings.problems());
 }
 
@@ -192,67 +188,7 @@ void MainComponent::applySetting (const session::ParameterValue& setting)
         if (auto* preset = processor.parameters.getParameter (plugin_facts::presetId))
             preset->setValueNotifyingHost (preset->convertTo0to1 ((float) *setting.preset));
 
-    sessionDriver->setNotifyingHost (setting.setting, setting.value);
-}
-
-void MainComponent::applySound (const SoundBar::Settings& sound)
-{
-    ownSound = sound;
-    engine.setVolume (sound.muted ? 0.0f : juce::Decibels::decibelsToGain (static_cast<float> (sound.volumeDb)));
-    engine.setNoise (sound_ranges::noiseColourOf (sound.noiseColour), sound.noiseDb);
-}
-
-// The bar shows the noise bed that plays, a session's own until the listener changes it. A
-// change of the volume alone keeps the listener's own noise bed, whatever the bar shows.
-void MainComponent::takeSoundFromTheBar (const SoundBar::Settings& sound)
-{
-    auto own = sound;
-
-    if (sameNoise (sound, shownSound))
-    {
-        own.noiseColour = ownSound.noiseColour;
-        own.noiseDb = ownSound.noiseDb;
-    }
-    else if (sessionSlot.current() != nullptr)
-    {
-        listenerTookTheNoise = true;
-    }
-
-    shownSound = sound;
-    applySound (own);
-    keepSoundSettings (own);
-}
-
-bool MainComponent::sameNoise (const SoundBar::Settings& a, const SoundBar::Settings& b)
-{
-    return a.noiseColour == b.noiseColour && a.noiseDb == b.noiseDb;
-}
-
-void MainComponent::showSound (const SoundBar::Settings& sound)
-{
-    shownSound = sound;
-    soundBar.show (sound);
-}
-
-SoundBar::Settings MainComponent::soundThatPlays() const
-{
-    const auto* opened = sessionSlot.current();
-
-    if (opened == nullptr || listenerTookTheNoise)
-        return ownSound;
-
-    const auto noise = opened->session.noiseAt (engine.elapsedSeconds(), { sound_ranges::noiseColourOf (ownSound.noiseColour), ownSound.noiseDb });
-    auto sound = ownSound;
-    sound.noiseColour = sound_ranges::noiseColours()[static_cast<int> (noise.colour)];
-    sound.noiseDb = noise.levelDb;
-    return sound;
-}
-
-void MainComponent::keepSoundSettings (const SoundBar::Settings& sound)
-{
-    settings.setVolumeDb (sound.volumeDb);
-    settings.setNoiseColour (sound.noiseColour);
-    settings.setNoiseDb (sound.noiseDb);
+    playback.driver().setNotifyingHost (setting.setting, setting.value);
 }
 
 //==============================================================================
@@ -280,14 +216,13 @@ void MainComponent::playSession (session::Session sessionToPlay, const juce::Fil
     playWhenStopped = playWhenStopped || engine.isPlaying();
     engine.stop();
 
-    sessionSlot.put (std::make_unique<SessionSlot::Entry> (SessionSlot::Entry { std::move (sessionToPlay), file, edited }));
-    listenerTookTheNoise = false;
+    playback.open (std::move (sessionToPlay), file, edited);
     settings.setLastSessionFolder (file.getParentDirectory());
 }
 
 void MainComponent::closeSession()
 {
-    sessionSlot.put (nullptr);
+    playback.close();
 
     if (const auto state = std::exchange (ownPluginState, std::nullopt))
         processor.setStateInformation (state->getData(), static_cast<int> (state->getSize()));
@@ -329,17 +264,16 @@ void MainComponent::playEdited (const session::Session& edited, const juce::File
 // An edit reaches the audio thread with the next block: the session is replaced, not restarted.
 void MainComponent::editedSessionChanged (const session::Session& edited)
 {
-    if (const auto* playing = sessionSlot.current(); playing != nullptr && playing->edited)
-        sessionSlot.put (std::make_unique<SessionSlot::Entry> (SessionSlot::Entry { edited, playing->file, true }));
+    playback.replaceEdited (edited);
 }
 
 void MainComponent::exportSessionFile (const juce::File& file)
 {
     ExportDialog::Choices choices;
     choices.session = file;
-    choices.noiseColour = ownSound.noiseColour;
-    choices.noiseDb = ownSound.noiseDb;
-    choices.appNoiseFirst = listenerTookTheNoise;
+    choices.noiseColour = listenerSound.own().noiseColour;
+    choices.noiseDb = listenerSound.own().noiseDb;
+    choices.appNoiseFirst = playback.playsTheListenersNoise();
     const auto music = juce::File::getSpecialLocation (juce::File::userMusicDirectory);
     choices.folder = music.isDirectory() ? music : juce::File::getSpecialLocation (juce::File::userHomeDirectory);
     ExportDialog::show (choices, this);
@@ -347,7 +281,7 @@ void MainComponent::exportSessionFile (const juce::File& file)
 
 std::optional<double> MainComponent::editedPlayPosition() const
 {
-    if (const auto* playing = sessionSlot.current(); playing != nullptr && playing->edited && engine.isPlaying())
+    if (const auto* playing = playback.current(); playing != nullptr && playing->edited && engine.isPlaying())
         return engine.elapsedSeconds();
 
     return std::nullopt;
@@ -418,8 +352,8 @@ void MainComponent::parentHierarchyChanged()
     // The keys reach the window's key listeners whichever control has the focus, or none.
     if (auto* window = getTopLevelComponent(); window != this)
     {
-        window->removeKeyListener (commands.getKeyMappings());
-        window->addKeyListener (commands.getKeyMappings());
+        window->removeKeyListener (commands.manager().getKeyMappings());
+        window->addKeyListener (commands.manager().getKeyMappings());
     }
 }
 
@@ -436,35 +370,6 @@ void MainComponent::showAudioSettings()
     dialog.useNativeTitleBar = true;
     dialog.resizable = false;
     audioSettingsWindow = dialog.launchAsync();
-}
-
-void MainComponent::showSessionsMenu()
-{
-    juce::PopupMenu menu;
-    const auto sessions = session_library::list();
-    auto itemId = 1;
-
-    for (const auto& entry : sessions)
-        menu.addItem (itemId++, entry.label() + (entry.description.isEmpty() ? juce::String() : "  -  " + entry.description));
-
-    if (sessions.empty())
-        menu.addItem (-1, "(no sessions found)", false);
-
-    menu.addSeparator();
-    menu.addCommandItem (&commands, openSessionFile);
-    menu.addCommandItem (&commands, editSession);
-    menu.addCommandItem (&commands, exportSession);
-    const auto backId = itemId;
-    menu.addItem (backId, "Back to the window's settings", sessionSlot.current() != nullptr);
-
-    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (sessionPanel.getMenuButton()),
-                        [this, sessions, backId] (int chosen)
-                        {
-                            if (chosen == backId)
-                                closeSession();
-                            else if (chosen > 0 && chosen <= (int) sessions.size())
-                                openSessionReportingErrors (sessions[(size_t) chosen - 1].file);
-                        });
 }
 
 void MainComponent::chooseSession()
@@ -496,73 +401,6 @@ void MainComponent::reportProblems (const juce::String& title, const juce::Strin
 }
 
 //==============================================================================
-void MainComponent::getAllCommands (juce::Array<juce::CommandID>& list)
-{
-    list.addArray ({ playPause, stop, openSessionFile, editSession, exportSession, quit });
-}
-
-void MainComponent::getCommandInfo (juce::CommandID command, juce::ApplicationCommandInfo& result)
-{
-    switch (command)
-    {
-        case playPause:
-            result.setInfo ("Play/Pause", "Plays, or pauses where it is", "Transport", 0);
-            result.addDefaultKeypress (juce::KeyPress::spaceKey, juce::ModifierKeys::noModifiers);
-            break;
-        case stop:
-            result.setInfo ("Stop", "Stops and returns to the start", "Transport", 0);
-            break;
-        case openSessionFile:
-            result.setInfo ("Open a session file...", "Opens a session file to play", "Sessions", 0);
-            result.addDefaultKeypress ('o', juce::ModifierKeys::commandModifier);
-            break;
-        case editSession:
-            result.setInfo ("Session editor...", "Draws, plays and saves a session", "Sessions", 0);
-            result.addDefaultKeypress ('e', juce::ModifierKeys::commandModifier);
-            break;
-        case exportSession:
-            result.setInfo ("Export...", "Renders the open session to an audio file", "Sessions", 0);
-            result.setActive (sessionSlot.current() != nullptr);
-            result.addDefaultKeypress ('e', juce::ModifierKeys::commandModifier | juce::ModifierKeys::shiftModifier);
-            break;
-        case quit:
-            result.setInfo ("Quit", "Quits Kestrova", "Application", 0);
-            result.addDefaultKeypress ('q', juce::ModifierKeys::commandModifier);
-            break;
-        default:
-            break;
-    }
-}
-
-bool MainComponent::perform (const InvocationInfo& info)
-{
-    switch (info.commandID)
-    {
-        case playPause:
-            togglePlay();
-            return true;
-        case stop:
-            stopTransport();
-            return true;
-        case openSessionFile:
-            chooseSession();
-            return true;
-        case editSession:
-            showSessionEditor (sessionSlot.current() != nullptr ? sessionSlot.current()->file : juce::File());
-            return true;
-        case exportSession:
-            if (sessionSlot.current() != nullptr)
-                exportSessionFile (sessionSlot.current()->file);
-            return true;
-        case quit:
-            juce::JUCEApplication::getInstance()->systemRequestedQuit();
-            return true;
-        default:
-            return false;
-    }
-}
-
-//==============================================================================
 void MainComponent::timerCallback()
 {
     const auto playing = engine.isPlaying();
@@ -585,21 +423,20 @@ void MainComponent::timerCallback()
 // what the next Play plays, as the session strip does.
 void MainComponent::showWhatPlays (bool playing)
 {
-    if (const auto* opened = sessionSlot.current())
+    if (const auto* opened = playback.current())
     {
         if (! playing)
-            sessionDriver->applyAt (opened->session, engine.elapsedSeconds());
+            playback.driver().applyAt (opened->session, engine.elapsedSeconds());
 
-        sessionDriver->notifyListeners();
+        playback.driver().notifyListeners();
     }
 
-    if (const auto sound = soundThatPlays(); ! sameNoise (sound, shownSound))
-        showSound (sound);
+    listenerSound.showWhatPlays();
 }
 
 SessionPanel::State MainComponent::sessionState() const
 {
-    const auto* opened = sessionSlot.current();
+    const auto* opened = playback.current();
 
     if (opened == nullptr)
         return {};

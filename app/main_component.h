@@ -1,16 +1,18 @@
 #pragma once
 
+#include "app_commands.h"
 #include "app_look_and_feel.h"
 #include "app_settings.h"
 #include "audio_output.h"
 #include "command_line.h"
 #include "focus_ring.h"
 #include "headphone_check.h"
+#include "listener_sound.h"
 #include "player_engine.h"
-#include "session_driver.h"
 #include "session_editor_window.h"
 #include "session_panel.h"
-#include "session_slot.h"
+#include "session_playback.h"
+#include "sessions_menu.h"
 #include "sound_bar.h"
 #include "status_line.h"
 #include "transport_bar.h"
@@ -27,7 +29,6 @@
     changes reaches the settings as it changes, the plug-in's state within a refresh.
 */
 class MainComponent : public juce::Component,
-                      public juce::ApplicationCommandTarget,
                       private SessionEditorWindow::Player,
                       private juce::Timer
 {
@@ -62,22 +63,6 @@ public:
     void resized() override;
     void parentHierarchyChanged() override;
 
-    //==============================================================================
-    enum Command
-    {
-        playPause = 1,
-        stop,
-        openSessionFile,
-        editSession,
-        exportSession,
-        quit
-    };
-
-    juce::ApplicationCommandTarget* getNextCommandTarget() override { return nullptr; }
-    void getAllCommands (juce::Array<juce::CommandID>& commands) override;
-    void getCommandInfo (juce::CommandID command, juce::ApplicationCommandInfo& result) override;
-    bool perform (const InvocationInfo& info) override;
-
 private:
     //==============================================================================
     void timerCallback() override;
@@ -89,22 +74,16 @@ private:
     void stopPlaying() override { stopTransport(); }
     void exportSessionFile (const juce::File&) override;
 
+    AppCommands::Actions commandActions();
     void restoreSettings();
     /** The listener's own plug-in state to the settings, not a playing session's. */
     void keepPluginState();
     void showSaveResult();
     void showStatus();
     void applySetting (const session::ParameterValue& setting);
-    void applySound (const SoundBar::Settings& sound);
-    void takeSoundFromTheBar (const SoundBar::Settings& sound);
-    static bool sameNoise (const SoundBar::Settings& a, const SoundBar::Settings& b);
-    void showSound (const SoundBar::Settings& sound);
-    SoundBar::Settings soundThatPlays() const;
     void showWhatPlays (bool playing);
-    void keepSoundSettings (const SoundBar::Settings& sound);
     void connectTransportBar();
     void showAudioSettings();
-    void showSessionsMenu();
     void chooseSession();
     void openSessionReportingErrors (const juce::File& file);
     void reportProblems (const juce::String& title, const juce::StringArray& problems);
@@ -117,6 +96,7 @@ private:
     AppLookAndFeel lookAndFeel;
     OrlaneAudioProcessor processor;
     PlayerEngine engine { processor };
+    SessionPlayback playback { engine, processor };
     AudioOutput audioOutput { engine, settings.audioDeviceState() };
     HeadphoneCheck headphoneCheck { engine };
     std::unique_ptr<juce::AudioProcessorEditor> editor;
@@ -124,32 +104,23 @@ private:
     int editorHeight = 0;
     TransportBar transportBar;
     SoundBar soundBar;
+    ListenerSound listenerSound { soundBar, engine, playback, settings };
     SessionPanel sessionPanel;
     StatusLine statusLine;
     FocusRing focusRing { AppLookAndFeel::focusColour };
     bool outputStateShown = false;
     juce::String reportedSaveFailure;
     std::unique_ptr<juce::FileChooser> sessionChooser;
-    juce::ApplicationCommandManager commands;
+    AppCommands commands;
+    SessionsMenu sessionsMenu;
     juce::Component::SafePointer<juce::DialogWindow> audioSettingsWindow;
 
-    std::unique_ptr<SessionDriver> sessionDriver;
-    SessionSlot sessionSlot;
     std::unique_ptr<SessionEditorWindow> sessionEditor;
 
     /** The plug-in's state as the listener set it, kept while a session moves the parameters. */
     std::optional<juce::MemoryBlock> ownPluginState;
     /** Set when a session was opened while playing: it plays from its start once stopped. */
     bool playWhenStopped = false;
-
-    /** The noise bed the listener chose, as last applied. */
-    SoundBar::Settings ownSound;
-    /** What the sound bar shows: the listener's noise bed, or a playing session's. */
-    SoundBar::Settings shownSound;
-    /** Set when the listener changes the noise bed while a session plays: from then on the
-        listener's noise plays in place of the session's, until another session is opened.
-    */
-    std::atomic<bool> listenerTookTheNoise { false };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainComponent)
 };

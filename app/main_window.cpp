@@ -8,7 +8,7 @@ constexpr int largestSide = 16384;
 } // namespace
 
 MainWindow::MainWindow (AppSettings& settingsToUse)
-    : DocumentWindow ("Kestrova", juce::Colour (0xff1e1e23), juce::DocumentWindow::closeButton | juce::DocumentWindow::minimiseButton),
+    : ResizableNativeWindow ("Kestrova", juce::Colour (0xff1e1e23), juce::DocumentWindow::closeButton | juce::DocumentWindow::minimiseButton),
       settings (settingsToUse)
 {
     setUsingNativeTitleBar (true);

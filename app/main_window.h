@@ -1,12 +1,13 @@
 #pragma once
 
 #include "main_component.h"
+#include "resizable_native_window.h"
 
 //==============================================================================
 /** The app's one window, placed and sized as it was when the app last closed, never smaller
     than its content's own size.
 */
-class MainWindow : public juce::DocumentWindow
+class MainWindow : public ResizableNativeWindow
 {
 public:
     explicit MainWindow (AppSettings& settingsToUse);

@@ -414,7 +414,8 @@ void SessionEditorView::mouseDrag (const juce::MouseEvent& event)
 
     if (drag == Drag::end)
     {
-        edited.setEnd (EditedSession::snapTime (timeForX (event.position.x), snappingFor (event, Track::beat)));
+        edited.setEnd (EditedSession::snapTime (timeForX (event.position.x), snappingFor (event, Track::beat)), dragMoved);
+        dragMoved = true;
         return;
     }
 
@@ -495,7 +496,7 @@ void SessionEditorView::showMenuFor (PointRef point)
 {
     const auto& p = edited.pointAt (point);
     juce::PopupMenu menu;
-    menu.addItem ("Remove point", point.index > 0 || edited.pointsOf (point.track).size() == 1, false, [this]
+    menu.addItem ("Remove point", edited.canRemove (point), false, [this]
                   { removeSelected(); });
     menu.addItem ("Jump to this value", point.index > 0 && point.track != Track::noiseColour, p.jump, [this]
                   { toggleSelectedJump(); });
@@ -543,4 +544,11 @@ void SessionEditorView::typeSelected()
                                                                                                                          ! time ? "\"" + juce::String (timeText) + "\" is not a time: write 90, 1:30 or 1:05:00"
                                                                                                                                 : "\"" + juce::String (valueText) + "\" is not a value for the " + juce::String (EditedSession::nameOf (point.track)).toLowerCase()); }),
                              true);
+
+    // The time is what is typed first: the dialog does not give its fields the keys by itself.
+    if (auto* timeEditor = window->getTextEditor ("time"))
+    {
+        timeEditor->grabKeyboardFocus();
+        timeEditor->selectAll();
+    }
 }

@@ -132,11 +132,12 @@ public:
 
 //==============================================================================
 SessionEditorWindow::SessionEditorWindow (Player& playerToUse)
-    : DocumentWindow ("Session editor", AppLookAndFeel::dialogColour, juce::DocumentWindow::allButtons),
+    : ResizableNativeWindow ("Session editor", AppLookAndFeel::dialogColour, juce::DocumentWindow::allButtons),
       player (playerToUse)
 {
     content = std::make_unique<Content> (*this);
     edited.addListener (this);
+    edited.undoManager().addChangeListener (this);
     setUsingNativeTitleBar (true);
     setContentNonOwned (content.get(), true);
     setResizable (true, false);
@@ -148,11 +149,14 @@ SessionEditorWindow::SessionEditorWindow (Player& playerToUse)
 
 SessionEditorWindow::~SessionEditorWindow()
 {
+    edited.undoManager().removeChangeListener (this);
     edited.removeListener (this);
     clearContentComponent();
 }
 
 void SessionEditorWindow::closeButtonPressed() { setVisible (false); }
+
+void SessionEditorWindow::focusGained (FocusChangeType) { content->view.grabKeyboardFocus(); }
 
 void SessionEditorWindow::editedSessionChanged()
 {
@@ -160,6 +164,8 @@ void SessionEditorWindow::editedSessionChanged()
     content->updateButtons();
     updateTitle();
 }
+
+void SessionEditorWindow::changeListenerCallback (juce::ChangeBroadcaster*) { content->updateButtons(); }
 
 void SessionEditorWindow::timerCallback()
 {
@@ -270,26 +276,43 @@ void SessionEditorWindow::saveAs (std::function<void()> afterSaving)
     chooser->launchAsync (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles | juce::FileBrowserComponent::warnAboutOverwriting,
                           [this, afterSaving] (const juce::FileChooser& c)
                           {
-                              auto file = c.getResult();
-
-                              if (file == juce::File())
-                                  return;
-
-                              file = file.withFileExtension ("kses");
-
-                              if (isBuiltIn (file))
-                                  return showError ("Cannot save the session", file.getFullPathName() + " is a built-in session: save under another name or folder");
-
-                              if (writeTo (file))
-                              {
-                                  currentFile = file;
-                                  readOnly = false;
-                                  updateTitle();
-
-                                  if (afterSaving != nullptr)
-                                      afterSaving();
-                              }
+                              if (c.getResult() != juce::File())
+                                  saveAsChosen (c.getResult(), afterSaving);
                           });
+}
+
+// The dialog warned about replacing the file as named; the extension may name another one.
+void SessionEditorWindow::saveAsChosen (const juce::File& chosen, std::function<void()> afterSaving)
+{
+    const auto file = chosen.withFileExtension ("kses");
+
+    if (isBuiltIn (file))
+        return showError ("Cannot save the session", file.getFullPathName() + " is a built-in session: save under another name or folder");
+
+    const auto saveThere = [this, file, afterSaving]
+    {
+        if (writeTo (file))
+        {
+            currentFile = file;
+            readOnly = false;
+            updateTitle();
+
+            if (afterSaving != nullptr)
+                afterSaving();
+        }
+    };
+
+    if (file == chosen || ! file.exists())
+        return saveThere();
+
+    juce::Component::SafePointer<SessionEditorWindow> window (this);
+    const auto answered = [window, saveThere] (int choice)
+    {
+        if (window != nullptr && choice == 1)
+            saveThere();
+    };
+    const auto question = file.getFileName() + " exists already in " + file.getParentDirectory().getFullPathName() + ". Replace it?";
+    juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::WarningIcon, "Replace the session?", question, "Replace", "Cancel", this, juce::ModalCallbackFunction::create (answered));
 }
 
 bool SessionEditorWindow::writeTo (const juce::File& file)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "resizable_native_window.h"
 #include "session_editor_view.h"
 
 #include <functional>
@@ -13,8 +14,9 @@
     The window plays nothing itself: the main window plays the edited session, and is told of
     every change so that it takes effect at once.
 */
-class SessionEditorWindow : public juce::DocumentWindow,
+class SessionEditorWindow : public ResizableNativeWindow,
                             private EditedSession::Listener,
+                            private juce::ChangeListener,
                             private juce::Timer
 {
 public:
@@ -52,12 +54,20 @@ public:
     EditedSession& session() { return edited; }
 
     void closeButtonPressed() override;
+    /** The window takes the keyboard focus when it is shown or activated and nothing in it has
+        it yet; it hands it on to the session's view, whose parents hear the window's keys.
+    */
+    void focusGained (FocusChangeType) override;
 
 private:
     class Content;
 
     void editedSessionChanged() override;
     void timerCallback() override;
+    /** The undo history changed: Undo and Redo follow it. (While a change is made, the listeners
+        of the session hear of it before the history holds it.)
+    */
+    void changeListenerCallback (juce::ChangeBroadcaster*) override;
     void updateTitle();
 
     void newSession();
@@ -65,6 +75,7 @@ private:
     /** Saves to the file; false (with the error shown) when it cannot. */
     bool save();
     void saveAs (std::function<void()> afterSaving = nullptr);
+    void saveAsChosen (const juce::File& chosen, std::function<void()> afterSaving);
     bool writeTo (const juce::File&);
     void load (const juce::File&);
     void playFrom (double seconds);

@@ -8,8 +8,8 @@
 //
 //   kestrova_encode_bench [--minutes N] [--rounds R] [--plugin Kestrova.vst3]
 
+#include "glide_session.h"
 #include "process_timing.h"
-#include "session.h"
 
 #include <juce_events/juce_events.h>
 
@@ -67,27 +67,11 @@ void printMedians (const Contest& contest)
 
 int main (int argc, char* argv[])
 {
-    juce::StringArray args;
-
-    for (int i = 1; i < argc; ++i)
-        args.add (argv[i]);
-
-    const auto valueOf = [&] (const char* option, const juce::String& fallback)
-    {
-        const auto index = args.indexOf (option);
-        return index >= 0 && index + 1 < args.size() ? args[index + 1] : fallback;
-    };
-
-    const auto minutes = valueOf ("--minutes", "60").getDoubleValue();
-    const auto rounds = std::max (1, valueOf ("--rounds", "1").getIntValue());
-    const auto module = valueOf ("--plugin", KESTROVA_VST3_PATH);
-    const auto seconds = minutes * 60.0;
-
-    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("kestrova-encode-bench", "");
-    folder.createDirectory();
-    const auto session = folder.getChildFile ("glide.kses");
-    session.replaceWithText ("0:00 beat 20 tone 200 level -20\n" + session::formatTime (seconds) + " beat 2 tone 150 level -30\n");
-    const juce::StringArray renderArgs { "--plugin", module, "--session", session.getFullPathName(), "--noise", "pink", "--sample-rate", "48000", "--quiet" };
+    const GlideSession glide (argc, argv, "kestrova-encode-bench", 60.0, 1);
+    const auto minutes = glide.minutes;
+    const auto rounds = glide.rounds;
+    const auto& folder = glide.folder;
+    const auto& renderArgs = glide.renderArgs;
     const auto wav = folder.getChildFile ("session.wav");
 
     juce::ScopedJuceInitialiser_GUI juce;
@@ -100,7 +84,6 @@ int main (int argc, char* argv[])
     if (! timeRender (wavArgs))
     {
         std::cerr << "the WAV render failed\n";
-        folder.deleteRecursively();
         return 1;
     }
 
@@ -116,7 +99,6 @@ int main (int argc, char* argv[])
             // Alternate which goes first, so that neither always meets a warmer page cache.
             if (! runRound (contest, renderArgs, wav, folder, round % 2 == 0))
             {
-                folder.deleteRecursively();
                 return 1;
             }
         }
@@ -125,6 +107,5 @@ int main (int argc, char* argv[])
     for (const auto& contest : contests)
         printMedians (contest);
 
-    folder.deleteRecursively();
     return 0;
 }

@@ -7,8 +7,8 @@
 //
 //   kestrova_render_bench [--minutes N] [--rounds R] [--plugin Kestrova.vst3]
 
+#include "glide_session.h"
 #include "process_timing.h"
-#include "session.h"
 
 #include <juce_events/juce_events.h>
 
@@ -16,31 +16,15 @@ using namespace bench;
 
 int main (int argc, char* argv[])
 {
-    juce::StringArray args;
+    const GlideSession glide (argc, argv, "kestrova-render-bench", 20.0, 3);
+    const auto minutes = glide.minutes;
+    const auto rounds = glide.rounds;
+    const auto renderOutput = glide.folder.getChildFile ("session.wav").getFullPathName();
+    const auto soxOutput = glide.folder.getChildFile ("sines.wav").getFullPathName().toStdString();
 
-    for (int i = 1; i < argc; ++i)
-        args.add (argv[i]);
-
-    const auto valueOf = [&] (const char* option, const juce::String& fallback)
-    {
-        const auto index = args.indexOf (option);
-        return index >= 0 && index + 1 < args.size() ? args[index + 1] : fallback;
-    };
-
-    const auto minutes = valueOf ("--minutes", "20").getDoubleValue();
-    const auto rounds = std::max (1, valueOf ("--rounds", "3").getIntValue());
-    const auto module = valueOf ("--plugin", KESTROVA_VST3_PATH);
-    const auto seconds = minutes * 60.0;
-
-    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("kestrova-render-bench", "");
-    folder.createDirectory();
-    const auto session = folder.getChildFile ("glide.kses");
-    session.replaceWithText ("0:00 beat 20 tone 200 level -20\n" + session::formatTime (seconds) + " beat 2 tone 150 level -30\n");
-    const auto renderOutput = folder.getChildFile ("session.wav").getFullPathName();
-    const auto soxOutput = folder.getChildFile ("sines.wav").getFullPathName().toStdString();
-
-    const juce::StringArray renderArgs { "--plugin", module, "--session", session.getFullPathName(), "--noise", "pink", "--sample-rate", "48000", "--format", "wav24", "--quiet", renderOutput };
-    const std::vector<std::string> soxCommand { "sox", "-n", "-r", "48000", "-c", "2", "-b", "24", soxOutput, "synth", std::to_string (seconds), "sine", "200", "sine", "220" };
+    auto renderArgs = glide.renderArgs;
+    renderArgs.addArray ({ "--format", "wav24", renderOutput });
+    const std::vector<std::string> soxCommand { "sox", "-n", "-r", "48000", "-c", "2", "-b", "24", soxOutput, "synth", std::to_string (glide.seconds()), "sine", "200", "sine", "220" };
 
     juce::ScopedJuceInitialiser_GUI juce;
     std::vector<double> renderWall, renderCpu, soxWall, soxCpu;
@@ -64,7 +48,6 @@ int main (int argc, char* argv[])
         if (! renderTiming || ! soxTiming)
         {
             std::cerr << (renderTiming ? "sox failed (is it installed?)\n" : "the render failed\n");
-            folder.deleteRecursively();
             return 1;
         }
 
@@ -76,7 +59,6 @@ int main (int argc, char* argv[])
                   << format (soxTiming->wall) << " wall, " << format (soxTiming->cpu) << " CPU; " << juce::String (soxTiming->wall / renderTiming->wall, 1) << "x\n";
     }
 
-    folder.deleteRecursively();
     std::cout << "median: kestrova-render " << format (median (renderWall)) << " wall, " << format (median (renderCpu)) << " CPU; sox " << format (median (soxWall))
               << " wall, " << format (median (soxCpu)) << " CPU; kestrova-render is " << juce::String (median (soxWall) / median (renderWall), 1)
               << "x faster in wall time (goal 5x), " << juce::String (median (soxCpu) / median (renderCpu), 1) << "x in CPU time\n"

@@ -1,55 +1,14 @@
 #include "durable_file.h"
 
+#include "files.h"
+
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-
-#if JUCE_WINDOWS
-#include <io.h>
-#include <sys/stat.h>
-#else
-#include <unistd.h>
-#endif
 
 namespace durable_file
 {
 namespace
 {
-// Windows opens files by their UTF-16 names, and in binary mode only when asked; _commit
-// flushes a file opened for writing. A folder cannot be opened there, and NTFS journals the
-// renames in it.
-#if JUCE_WINDOWS
-int openToSync (const juce::File& file)
-{
-    return ::_wopen (file.getFullPathName().toWideCharPointer(), _O_WRONLY | _O_BINARY | _O_NOINHERIT);
-}
-
-int createNew (const juce::File& file)
-{
-    return ::_wopen (file.getFullPathName().toWideCharPointer(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
-}
-
-long long writeSome (int descriptor, const char* data, size_t numBytes) { return ::_write (descriptor, data, (unsigned int) std::min (numBytes, (size_t) 1 << 30)); }
-bool sync (int descriptor) { return ::_commit (descriptor) == 0; }
-bool closeDescriptor (int descriptor) { return ::_close (descriptor) == 0; }
-bool renameOver (const juce::File& from, const juce::File& to) { return from.replaceFileIn (to); }
-#else
-int openToSync (const juce::File& file)
-{
-    return ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC);
-}
-
-int createNew (const juce::File& file)
-{
-    return ::open (file.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-}
-
-long long writeSome (int descriptor, const char* data, size_t numBytes) { return ::write (descriptor, data, numBytes); }
-bool sync (int descriptor) { return ::fsync (descriptor) == 0; }
-bool closeDescriptor (int descriptor) { return ::close (descriptor) == 0; }
-bool renameOver (const juce::File& from, const juce::File& to) { return ::rename (from.getFullPathName().toRawUTF8(), to.getFullPathName().toRawUTF8()) == 0; }
-#endif
-
 /** The system's reason for the last failed call ("Permission denied", "No space left on device"). */
 juce::Result failure()
 {
@@ -62,7 +21,7 @@ int createHiddenSibling (const juce::File& file, juce::File& temporary)
     for (;;)
     {
         temporary = file.getSiblingFile ("." + file.getFileName() + "." + juce::String::toHexString (juce::Random::getSystemRandom().nextInt()));
-        const auto descriptor = createNew (temporary);
+        const auto descriptor = platform::createNew (temporary.getFullPathName().toStdString());
 
         if (descriptor >= 0 || errno != EEXIST)
             return descriptor;
@@ -73,7 +32,7 @@ bool writeAll (int descriptor, const char* data, size_t numBytes)
 {
     while (numBytes > 0)
     {
-        const auto written = writeSome (descriptor, data, numBytes);
+        const auto written = platform::writeSome (descriptor, data, numBytes);
 
         if (written < 0 && errno == EINTR)
             continue;
@@ -95,10 +54,10 @@ juce::Result writeAndSync (int descriptor, const juce::String& text)
 
     if (! writeAll (descriptor, utf8, std::strlen (utf8)))
         result = failure();
-    else if (! sync (descriptor))
+    else if (! platform::sync (descriptor))
         result = failure();
 
-    if (! closeDescriptor (descriptor) && result.wasOk())
+    if (! platform::closeDescriptor (descriptor) && result.wasOk())
         result = failure();
 
     return result;
@@ -107,13 +66,13 @@ juce::Result writeAndSync (int descriptor, const juce::String& text)
 
 bool syncToDisk (const juce::File& file)
 {
-    const auto descriptor = openToSync (file);
+    const auto descriptor = platform::openToSync (file.getFullPathName().toStdString());
 
     if (descriptor < 0)
         return false;
 
-    const auto synced = sync (descriptor);
-    return closeDescriptor (descriptor) && synced;
+    const auto synced = platform::sync (descriptor);
+    return platform::closeDescriptor (descriptor) && synced;
 }
 
 juce::Result replaceWithText (const juce::File& file, const juce::String& text)
@@ -126,7 +85,7 @@ juce::Result replaceWithText (const juce::File& file, const juce::String& text)
 
     auto result = writeAndSync (descriptor, text);
 
-    if (result.wasOk() && ! renameOver (temporary, file))
+    if (result.wasOk() && ! platform::renameOver (temporary.getFullPathName().toStdString(), file.getFullPathName().toStdString()))
         result = failure();
 
     if (result.failed())

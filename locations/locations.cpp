@@ -7,6 +7,11 @@ namespace
 const juce::String moduleName = "Kestrova.vst3";
 const juce::String sessionExtension = ".kses";
 
+// The app's settings folder is spelled with a capital K, unlike the session folders: the app has
+// kept its settings there from its first release, and a listener's saved settings must be found.
+const juce::String settingsFolderName = "Kestrova";
+const juce::String settingsFileName = "Kestrova.settings";
+
 // What differs by platform, with the words help texts name the places by. A Windows program is
 // unpacked as one folder that holds the programs, Kestrova.vst3 and sessions\, and modules are
 // shared in %COMMONPROGRAMFILES%\VST3; elsewhere a program lives in <prefix>/bin and the user's
@@ -30,7 +35,8 @@ juce::File installPrefix (const Context& context)
 
 const juce::StringArray modulePlaces { "%COMMONPROGRAMFILES%\\VST3\\" + moduleName, moduleName + " beside the program" };
 const juce::StringArray sessionPlaces { "%APPDATA%\\kestrova\\sessions", "the sessions folder beside the program" };
-const juce::String settingsPlace { "%APPDATA%\\Kestrova\\Kestrova.settings" };
+juce::File settingsFolder (const Context& context) { return context.dataHome.getChildFile (settingsFolderName); }
+const juce::String settingsPlace = "%APPDATA%\\" + settingsFolderName + "\\" + settingsFileName;
 #else
 /** The running program's file as the kernel knows it. JUCE derives it from argv[0], which is a
     bare name for a program started through PATH, and resolves that against the working folder.
@@ -53,7 +59,9 @@ juce::File installPrefix (const Context& context)
 const juce::StringArray modulePlaces { "~/.vst3/" + moduleName, KESTROVA_INSTALLED_MODULES "/" + moduleName + " beside the program's bin folder" };
 const juce::StringArray sessionPlaces { "~/.local/share/kestrova/sessions ($XDG_DATA_HOME/kestrova/sessions when set)",
                                         KESTROVA_INSTALLED_SESSIONS " beside the program's bin folder" };
-const juce::String settingsPlace { "~/.config/Kestrova/Kestrova.settings" };
+// Not $XDG_CONFIG_HOME: the app has always kept its settings in ~/.config itself.
+juce::File settingsFolder (const Context& context) { return context.home.getChildFile (".config").getChildFile (settingsFolderName); }
+const juce::String settingsPlace = "~/.config/" + settingsFolderName + "/" + settingsFileName;
 #endif
 
 /** Set only for a program that runs from the folder it was built in. */
@@ -116,6 +124,8 @@ juce::StringArray sessionPlacesForHelp()
 }
 
 juce::String settingsPlaceForHelp() { return settingsPlace; }
+
+juce::File settingsFile (const Context& context) { return settingsFolder (context).getChildFile (settingsFileName); }
 
 juce::File usersSessionFolder (const Context& context) { return context.dataHome.getChildFile ("kestrova/sessions"); }
 

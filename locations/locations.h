@@ -34,6 +34,11 @@ juce::StringArray sessionPlacesForHelp();
 /** The app's settings file in the words of a help text. */
 juce::String settingsPlaceForHelp();
 
+/** The app's settings file: ~/.config/Kestrova/Kestrova.settings, on Windows
+    %APPDATA%\Kestrova\Kestrova.settings.
+*/
+juce::File settingsFile (const Context& = Context::current());
+
 /** The listener's own session folder, the first of sessionFolders(). */
 juce::File usersSessionFolder (const Context& = Context::current());
 

@@ -1,20 +1,17 @@
 #include "file_identity.h"
 
-#if JUCE_WINDOWS
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#ifdef _WIN32
+#include "windows_text.h"
 #else
 #include <sys/stat.h>
 #endif
 
 namespace platform
 {
-std::optional<std::pair<juce::uint64, juce::uint64>> fileIdentity (const juce::File& file)
+std::optional<std::pair<std::uint64_t, std::uint64_t>> fileIdentity (const std::string& path)
 {
-#if JUCE_WINDOWS
-    const auto handle = CreateFileW (file.getFullPathName().toWideCharPointer(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+#ifdef _WIN32
+    const auto handle = CreateFileW (wide (path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
 
     if (handle == INVALID_HANDLE_VALUE)
         return std::nullopt;
@@ -26,25 +23,16 @@ std::optional<std::pair<juce::uint64, juce::uint64>> fileIdentity (const juce::F
     if (! known)
         return std::nullopt;
 
-    return std::pair { (juce::uint64) info.dwVolumeSerialNumber, ((juce::uint64) info.nFileIndexHigh << 32) | info.nFileIndexLow };
+    return std::pair { (std::uint64_t) info.dwVolumeSerialNumber, ((std::uint64_t) info.nFileIndexHigh << 32) | info.nFileIndexLow };
 #else
     struct stat status
     {
     };
 
-    if (::stat (file.getFullPathName().toRawUTF8(), &status) != 0)
+    if (::stat (path.c_str(), &status) != 0)
         return std::nullopt;
 
-    return std::pair { (juce::uint64) status.st_dev, (juce::uint64) status.st_ino };
+    return std::pair { (std::uint64_t) status.st_dev, (std::uint64_t) status.st_ino };
 #endif
-}
-
-bool sameFile (const juce::File& a, const juce::File& b)
-{
-    if (a == b)
-        return true;
-
-    const auto first = fileIdentity (a);
-    return first.has_value() && first == fileIdentity (b);
 }
 } // namespace platform

@@ -1,20 +1,14 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
-
+#include <cstdint>
 #include <optional>
+#include <string>
 #include <utility>
 
-/** What the operating systems do differently, behind one call each: the rest of the product
-    holds no platform #if.
-*/
 namespace platform
 {
 /** What tells an existing file from every other: its volume and its number there; empty when
-    the file does not exist or cannot be asked.
+    the file (by its UTF-8 name) does not exist or cannot be asked.
 */
-std::optional<std::pair<juce::uint64, juce::uint64>> fileIdentity (const juce::File&);
-
-/** True for two names of one file: the same path, or links to the same file. */
-bool sameFile (const juce::File&, const juce::File&);
+std::optional<std::pair<std::uint64_t, std::uint64_t>> fileIdentity (const std::string& path);
 } // namespace platform

@@ -12,6 +12,9 @@
 
 namespace render
 {
+/** The program's name, as its messages start. */
+inline constexpr const char* programName = "kestrova-render";
+
 /** Runs kestrova-render with its arguments (without the program's name): reads them, renders
     the session through the module into the output file and its plot, and prints one summary
     to out; progress and errors go to err. Returns the exit status: 0 done, 1 a file could not

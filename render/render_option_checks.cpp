@@ -13,6 +13,16 @@ juce::String shown (const juce::String& text)
     return session::printable (text.toStdString());
 }
 
+/** True for two names of one file: the same path, or links to the same file. */
+bool sameFile (const juce::File& a, const juce::File& b)
+{
+    if (a == b)
+        return true;
+
+    const auto first = platform::fileIdentity (a.getFullPathName().toStdString());
+    return first.has_value() && first == platform::fileIdentity (b.getFullPathName().toStdString());
+}
+
 /** Why an output (the audio or the plot) would overwrite an input or the other output, or empty. */
 juce::String outputThatIsAnInput (const RenderOptions& options)
 {
@@ -29,11 +39,11 @@ juce::String outputThatIsAnInput (const RenderOptions& options)
             continue;
 
         for (const auto& [input, name] : inputs)
-            if (input != juce::File() && platform::sameFile (output, input))
+            if (input != juce::File() && sameFile (output, input))
                 return what + " " + shown (output.getFileName()) + " is " + name + ": writing it would destroy it; choose another name";
     }
 
-    if (options.plot != juce::File() && platform::sameFile (options.plot, options.output))
+    if (options.plot != juce::File() && sameFile (options.plot, options.output))
         return "--plot " + shown (options.plot.getFileName()) + " is the output file; choose another name";
 
     return {};

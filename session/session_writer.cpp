@@ -1,4 +1,6 @@
-#include "session.h"
+#include "session_writer.h"
+
+#include "user_text.h"
 
 #include <algorithm>
 #include <charconv>
@@ -155,12 +157,6 @@ private:
     std::vector<TrackCursor> settings;
     TrackCursor colour, level;
 };
-
-bool samePoints (const std::vector<Point>& a, const std::vector<Point>& b)
-{
-    return std::equal (a.begin(), a.end(), b.begin(), b.end(), [] (const Point& x, const Point& y)
-                       { return x.seconds == y.seconds && x.value == y.value && x.jump == y.jump; });
-}
 } // namespace
 
 std::string write (const Session& s)
@@ -171,16 +167,5 @@ std::string write (const Session& s)
         text += exactTime (s.lengthSeconds()) + "  end\n";
 
     return text;
-}
-
-bool operator== (const Session& a, const Session& b)
-{
-    const auto sameTracks = std::all_of (allSettings.begin(), allSettings.end(), [&] (Setting setting)
-                                         { return samePoints (a.pointsOf (setting), b.pointsOf (setting)); });
-
-    return sameTracks
-           && samePoints (a.noisePointsOf (NoisePart::colour), b.noisePointsOf (NoisePart::colour))
-           && samePoints (a.noisePointsOf (NoisePart::level), b.noisePointsOf (NoisePart::level))
-           && a.hasEnd() == b.hasEnd() && a.lengthSeconds() == b.lengthSeconds();
 }
 } // namespace session

@@ -1,9 +1,11 @@
 // The session editor driven as a user drives it, with the mouse and keys of the X server
 // (xdotool): points added, dragged, made to jump, removed, undone and redone, and the session
-// saved as the text that says just that; then a drawn session played on JACK, whose recorded
-// beat follows the line drawn; and a session exported from the editor, byte for byte the file
-// kestrova-render writes with the settings the export dialog states. The window's picture goes to docs/ for the README
-// (scripts/screenshot.sh; KESTROVA_SCREENSHOT names a file).
+// saved as the text that says just that; keys that act in a window just opened; a built-in
+// session, read-only, whose end is dragged and which is saved under a new name; a point's time
+// and value typed and undone by the button; then a drawn session played on JACK, whose
+// recorded beat follows the line drawn; and a session exported from the editor, byte for byte
+// the file kestrova-render writes with the settings the export dialog states. The window's picture goes to docs/ for the README (scripts/screenshot.sh;
+// KESTROVA_SCREENSHOT names a file).
 
 #include "../render/render_fixture.h"
 #include "app_test_support.h"
@@ -95,6 +97,33 @@ void drag (const BeatLane& lane, double fromSeconds, double fromHz, double toSec
     xdotool ({ "mouseup", "1" });
 }
 
+/** The one window with a title on the screen, or empty. */
+juce::String windowNamed (const juce::String& titlePattern)
+{
+    ChildProcess search (juce::File ("/usr/bin/xdotool"), { "search", "--onlyvisible", "--name", titlePattern });
+    const auto id = search.waitForExit (20.0) == std::optional<int> (0) ? search.standardOutput().trim() : juce::String();
+    return id.containsChar ('\n') ? juce::String() : id;
+}
+
+/** The window with a title, given the keyboard focus once it is on the screen; empty when none
+    came. JUCE may replace a window just shown by another as it settles, so the window counts
+    once it has taken the focus and is still the one there.
+*/
+juce::String focusWindowNamed (const juce::String& titlePattern)
+{
+    juce::String id;
+    pollUntil (launchSeconds, [&]
+               {
+                   id = windowNamed (titlePattern);
+
+                   if (id.isEmpty())
+                       return false;
+
+                   ChildProcess focus (juce::File ("/usr/bin/xdotool"), { "windowfocus", "--sync", id });
+                   return focus.waitForExit (20.0) == std::optional<int> (0) && windowNamed (titlePattern) == id; });
+    return id;
+}
+
 juce::String titleOf (const juce::String& windowId) { return xdotool ({ "getwindowname", windowId }); }
 
 bool hasDisplay() { return juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty(); }
@@ -158,6 +187,163 @@ TEST (AppEditor, PointsAddedDraggedMadeToJumpRemovedUndoneAndRedoneAreSavedAsSes
         juce::FileOutputStream stream (picture);
         ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (x11_screen::grab (boundsOf (window)), stream));
     }
+
+    EXPECT_EQ (app->terminate (20.0), std::optional<int> (0)) << app->standardError();
+}
+
+// A user's first keys in a window just opened reach the editor: no click into it first.
+TEST (AppEditor, KeysActRightAfterTheWindowOpens)
+{
+    if (! hasDisplay())
+        GTEST_SKIP() << "no X display: DISPLAY is not set (scripts/test.sh starts Xvfb)";
+
+    struct Case
+    {
+        const char* keys;
+        const char* windowTitle; // of what the keys open
+    };
+
+    for (const auto& [keys, windowTitle] : { Case { "ctrl+shift+e", "^Export evening.kses$" },
+                                             Case { "ctrl+shift+s", "^Save the session as$" },
+                                             Case { "ctrl+o", "^Open a session to edit$" },
+                                             Case { "ctrl+n", "^Untitled session - Kestrova session editor$" } })
+    {
+        SCOPED_TRACE (keys);
+        TemporaryHome home;
+        const auto file = home.getFolder().getChildFile ("evening.kses");
+        file.replaceWithText ("0 beat 10 tone 200 level -30\n0:40 end\n");
+        const auto app = home.launchApp ({ "--edit", file.getFullPathName() });
+
+        const auto window = findEditorWindow ("evening.kses");
+        ASSERT_TRUE (window.isNotEmpty()) << app->standardError();
+        xdotool ({ "windowfocus", "--sync", window }); // as a window manager gives a new window the focus
+        xdotool ({ "key", keys });
+        EXPECT_TRUE (pollUntil (launchSeconds, [&]
+                                { return windowExists (windowTitle); }))
+            << "nothing came of " << keys;
+        EXPECT_EQ (app->terminate (20.0), std::optional<int> (0)) << app->standardError();
+    }
+}
+
+// A built-in session opens read-only; its end is dragged by the handle (one undoable step, so
+// one Ctrl+Z leaves nothing unsaved) and Save asks for a name of the listener's own, asks again
+// before it replaces a session of that name, and leaves the built-in file as it was.
+TEST (AppEditor, ABuiltInSessionsEndIsDraggedAndItIsSavedUnderANewName)
+{
+    if (! hasDisplay())
+        GTEST_SKIP() << "no X display: DISPLAY is not set (scripts/test.sh starts Xvfb)";
+
+    x11_screen::installErrorHandler();
+    TemporaryHome home;
+    const auto dataHome = home.getFolder().getChildFile (".local/share");
+    juce::StringPairArray environment;
+    environment.set ("XDG_DATA_HOME", dataHome.getFullPathName());
+    const juce::File builtIn (KESTROVA_SOURCE_SESSIONS "/relaxation.kses"); // 10:00 long: the view shows 660 s
+    const auto builtInText = builtIn.loadFileAsString();
+    const auto app = home.launchApp ({ "--edit", "relaxation" }, environment);
+
+    const auto window = findEditorWindow ("relaxation.kses \\(read-only\\)");
+    ASSERT_TRUE (window.isNotEmpty()) << app->standardError();
+    std::optional<juce::Rectangle<int>> area;
+    ASSERT_TRUE (pollUntil (launchSeconds, [&]
+                            { return (area = beatArea (boundsOf (window))).has_value(); }));
+    const BeatLane lane { *area, 660.0 };
+    xdotool ({ "windowfocus", "--sync", window });
+
+    // The end's handle is the triangle above the beat lane.
+    const auto handleY = juce::String (area->getY() - 10);
+    xdotool ({ "mousemove", lane.x (600.0), handleY, "mousedown", "1" });
+
+    for (const auto seconds : { 610.0, 620.0, 630.0 })
+        xdotool ({ "mousemove", lane.x (seconds), handleY });
+
+    xdotool ({ "mouseup", "1" });
+    EXPECT_TRUE (pollUntil (launchSeconds, [&]
+                            { return titleOf (window).startsWith ("*relaxation.kses (read-only)"); }))
+        << titleOf (window);
+    xdotool ({ "key", "ctrl+z" });
+    EXPECT_TRUE (pollUntil (launchSeconds, [&]
+                            { return titleOf (window).startsWith ("relaxation.kses (read-only)"); }))
+        << "one Ctrl+Z did not undo the whole drag: " << titleOf (window);
+    xdotool ({ "key", "ctrl+shift+z" });
+
+    // The listener has a session of that name already: typed without its extension, the
+    // dialog's own warning does not see it.
+    const auto saved = dataHome.getChildFile ("kestrova/sessions/my-relaxation.kses");
+    ASSERT_TRUE (saved.getParentDirectory().createDirectory());
+    ASSERT_TRUE (saved.replaceWithText ("0 beat 7\n"));
+    const auto listenersText = saved.loadFileAsString();
+
+    xdotool ({ "key", "ctrl+s" });
+    const auto dialog = focusWindowNamed ("^Save the session as$");
+    ASSERT_TRUE (dialog.isNotEmpty()) << "Save did not ask for a name";
+
+    // JUCE's own file dialog (without zenity or kdialog) gives its name box no focus: a click
+    // there, at the dialog's foot, as a user does, then the name typed over the one offered.
+    const auto dialogBounds = boundsOf (dialog);
+    xdotool ({ "mousemove", juce::String (dialogBounds.getX() + 200), juce::String (dialogBounds.getBottom() - 63), "click", "1" });
+    xdotool ({ "key", "ctrl+a" });
+    xdotool ({ "type", "my-relaxation" });
+    xdotool ({ "key", "Return" });
+
+    ASSERT_TRUE (focusWindowNamed ("^Replace the session\\?$").isNotEmpty()) << "no question before my-relaxation.kses was replaced";
+    EXPECT_EQ (saved.loadFileAsString(), listenersText);
+    xdotool ({ "key", "Return" });
+    ASSERT_TRUE (pollUntil (launchSeconds, [&]
+                            { return saved.loadFileAsString().contains ("end"); }))
+        << app->standardError();
+    const auto read = session::parseFile (saved.getFullPathName().toStdString());
+    ASSERT_TRUE (read) << read.error;
+    EXPECT_NEAR (read.session->lengthSeconds(), 630.0, 1.0);
+    EXPECT_TRUE (pollUntil (launchSeconds, [&]
+                            { return titleOf (window).startsWith ("my-relaxation.kses - "); }))
+        << titleOf (window);
+    EXPECT_EQ (builtIn.loadFileAsString(), builtInText);
+
+    EXPECT_EQ (app->terminate (20.0), std::optional<int> (0)) << app->standardError();
+}
+
+// A double-click on a point asks for its exact time and value, typed at once; the change is
+// undone by the Undo button, which the change made active.
+TEST (AppEditor, APointsTimeAndValueAreTypedAndUndoneByTheButton)
+{
+    if (! hasDisplay())
+        GTEST_SKIP() << "no X display: DISPLAY is not set (scripts/test.sh starts Xvfb)";
+
+    x11_screen::installErrorHandler();
+    TemporaryHome home;
+    const auto file = home.getFolder().getChildFile ("evening.kses");
+    file.replaceWithText ("0 beat 10 tone 200 level -30\n1:00 beat 6\n1:40 end\n"); // the view shows 110 s
+    const auto app = home.launchApp ({ "--edit", file.getFullPathName() });
+
+    const auto window = findEditorWindow ("evening.kses");
+    ASSERT_TRUE (window.isNotEmpty()) << app->standardError();
+    std::optional<juce::Rectangle<int>> area;
+    ASSERT_TRUE (pollUntil (launchSeconds, [&]
+                            { return (area = beatArea (boundsOf (window))).has_value(); }));
+    const BeatLane lane { *area, 110.0 };
+    xdotool ({ "windowfocus", "--sync", window });
+
+    xdotool ({ "mousemove", lane.x (60.0), lane.y (6.0), "click", "--repeat", "2", "--delay", "80", "1" });
+    ASSERT_TRUE (focusWindowNamed ("^Point$").isNotEmpty()) << "a double-click on a point asked for nothing";
+    xdotool ({ "type", "1:10" });
+    xdotool ({ "key", "Tab" });
+    xdotool ({ "type", "7.5" });
+    xdotool ({ "key", "Return" });
+
+    xdotool ({ "windowfocus", "--sync", window });
+    xdotool ({ "key", "ctrl+s" });
+    EXPECT_TRUE (pollUntil (launchSeconds, [&]
+                            { return file.loadFileAsString().contains ("1:10  beat 7.5 Hz"); }))
+        << file.loadFileAsString();
+    EXPECT_TRUE (pollUntil (launchSeconds, [&]
+                            { return titleOf (window).startsWith ("evening.kses"); }))
+        << titleOf (window);
+
+    xdotool ({ "mousemove", "--window", window, "330", "17", "click", "1" }); // Undo, fifth in the top row
+    EXPECT_TRUE (pollUntil (launchSeconds, [&]
+                            { return titleOf (window).startsWith ("*evening.kses"); }))
+        << "the Undo button undid nothing: " << titleOf (window);
 
     EXPECT_EQ (app->terminate (20.0), std::optional<int> (0)) << app->standardError();
 }

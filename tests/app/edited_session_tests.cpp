@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace
 {
 using Track = EditedSession::Track;
@@ -109,6 +111,25 @@ TEST (EditedSession, PointsAreRemovedButASettingKeepsItsStart)
     EXPECT_TRUE (edited.removePoint ({ Track::noiseColour, 1 }));
     EXPECT_TRUE (edited.removePoint ({ Track::noiseColour, 0 }));
     EXPECT_TRUE (edited.pointsOf (Track::noiseColour).empty());
+}
+
+// The point's menu offers "Remove point" by canRemove: it must say what removePoint does.
+TEST (EditedSession, CanRemoveSaysWhatRemovePointDoes)
+{
+    for (const auto* text : { "0 beat 10\n60 beat 6 noise pink -30 dB\n90 noise white -40 dB", "0 beat 10 noise pink\n40 end", "0 beat 10\n30 noise brown" })
+    {
+        const auto session = parsed (text);
+
+        for (auto track : EditedSession::allTracks)
+            for (int index = 0; index < (int) EditedSession (session).pointsOf (track).size(); ++index)
+            {
+                EditedSession edited (session);
+                const PointRef point { track, index };
+                SCOPED_TRACE (std::string (text) + ": " + EditedSession::nameOf (track) + " " + std::to_string (index));
+                const auto offered = edited.canRemove (point);
+                EXPECT_EQ (edited.removePoint (point), offered);
+            }
+    }
 }
 
 TEST (EditedSession, APointGlidesOrJumps)
@@ -254,17 +275,42 @@ TEST (EditedSession, EveryChangeIsUndoneAndRedoneAndTheUnsavedMarkFollows)
 
 TEST (EditedSession, ADragIsUndoneAsOneStep)
 {
-    EditedSession edited (parsed ("0 beat 10\n60 beat 6"));
+    struct Case
+    {
+        const char* dragged;
+        std::function<void (EditedSession&, double seconds, bool partOfDrag)> move;
+        std::function<std::string (const EditedSession&)> shown;
+    };
 
-    edited.movePoint ({ Track::beat, 1 }, 61.0, 7.0);
-    edited.movePoint ({ Track::beat, 1 }, 62.0, 8.0, true);
-    edited.movePoint ({ Track::beat, 1 }, 63.0, 9.0, true);
-    edited.movePoint ({ Track::beat, 1 }, 70.0, 5.0); // a new move
+    const Case cases[] {
+        { "a point", [] (EditedSession& edited, double seconds, bool partOfDrag)
+          { edited.movePoint ({ Track::beat, 1 }, seconds, seconds - 54.0, partOfDrag); },
+          [] (const EditedSession& edited)
+          { return pointsText (edited, Track::beat); } },
+        { "the end", [] (EditedSession& edited, double seconds, bool partOfDrag)
+          { edited.setEnd (seconds + 30.0, partOfDrag); },
+          [] (const EditedSession& edited)
+          { return juce::String (edited.lengthSeconds()).toStdString(); } },
+    };
 
-    edited.undoManager().undo();
-    EXPECT_EQ (pointsText (edited, Track::beat), "0:10 63:9");
-    edited.undoManager().undo();
-    EXPECT_EQ (pointsText (edited, Track::beat), "0:10 60:6");
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.dragged);
+        EditedSession edited (parsed ("0 beat 10\n60 beat 6"));
+        const auto before = c.shown (edited);
+
+        c.move (edited, 61.0, false);
+        c.move (edited, 62.0, true);
+        c.move (edited, 63.0, true);
+        const auto dragged = c.shown (edited);
+        c.move (edited, 70.0, false); // a new drag
+
+        edited.undoManager().undo();
+        EXPECT_EQ (c.shown (edited), dragged);
+        edited.undoManager().undo();
+        EXPECT_EQ (c.shown (edited), before);
+        EXPECT_FALSE (edited.undoManager().canUndo());
+    }
 }
 
 TEST (EditedSession, NewAndOpenStartTheHistoryAgain)

@@ -9,6 +9,7 @@
 #include "processor.h"
 #include "realtime_guard.h"
 #include "session_driver.h"
+#include "session_playback.h"
 #include "session_slot.h"
 #include "tone_analysis.h"
 
@@ -494,14 +495,6 @@ session::Session parsedSession (const char* text)
     return parsed ? std::move (*parsed.session) : session::Session();
 }
 
-std::unique_ptr<SessionDriver> driverFor (OrlaneAudioProcessor& processor)
-{
-    juce::String error;
-    auto driver = SessionDriver::find (processor.parameters, error);
-    EXPECT_NE (driver, nullptr) << error;
-    return driver;
-}
-
 /** A session's value as the parameter holds it: on the parameter's step. */
 float onParameterStep (const juce::RangedAudioParameter& parameter, double value)
 {
@@ -512,9 +505,8 @@ TEST (PlayerEngine, SessionSetsTheParametersToTheirValuesAtTheStartOfEachBlock)
 {
     EngineDriver driver;
     const auto session = parsedSession ("0 beat 20 tone 200 level -24\n10 beat 10 tone 300 level -30\n");
-    auto sessionDriver = driverFor (driver.processor);
-    driver.engine.beforeEachPlayingBlock = [&] (double seconds)
-    { sessionDriver->applyAt (session, seconds); };
+    SessionPlayback playback (driver.engine, driver.processor);
+    playback.open (session, juce::File ("glide.kses"));
     driver.engine.play();
 
     auto* beat = driver.processor.parameters.getParameter ("binauralFreq");
@@ -539,34 +531,53 @@ TEST (PlayerEngine, SessionSetsTheParametersToTheirValuesAtTheStartOfEachBlock)
 TEST (PlayerEngine, TheEndOfASessionStopsTheTransport)
 {
     EngineDriver driver;
-    const auto session = parsedSession ("0 beat 6\n1 end\n");
-    auto sessionDriver = driverFor (driver.processor);
-    driver.engine.beforeEachPlayingBlock = [&] (double seconds)
-    { sessionDriver->applyAt (session, seconds); };
-    driver.engine.endOfPlay = [&]
-    { return session.lengthSeconds(); };
+    SessionPlayback playback (driver.engine, driver.processor);
+    playback.open (parsedSession ("0 beat 6\n1 end\n"), juce::File ("short.kses"));
     driver.engine.play();
 
     const auto output = driver.run (1.5);
     EXPECT_NEAR (peakOf (output, 0, 0.1, 0.8), levelGain, 1.0e-4);
     EXPECT_EQ (peakOf (output, 0, 1.05, 0.4), 0.0f);
     EXPECT_FALSE (driver.engine.isPlaying());
+
+    // Closed, a session no longer ends the play.
+    playback.open (parsedSession ("0 beat 6\n1 end\n"), juce::File ("short.kses"));
+    playback.close();
+    driver.engine.play();
+    driver.run (1.5);
+    EXPECT_TRUE (driver.engine.isPlaying());
+}
+
+TEST (SessionPlayback, ItsNoisePlaysUntilTheListenerTakesTheNoiseAndClosingGoesBackToTheListenersOwn)
+{
+    EngineDriver driver;
+    SessionPlayback playback (driver.engine, driver.processor);
+    driver.engine.setNoise (noise_and_fades::NoiseColour::none, -40.0);
+    const auto noisySession = parsedSession ("0 level -60 noise white -30 dB\n"); // the beat 30 dB below
+    playback.open (noisySession, juce::File ("noisy.kses"));
+    driver.engine.play();
+    EXPECT_NEAR (rmsDbOf (driver.run (1.5), 0, 0.5, 1.0), -30.0, 0.3) << "the session's noise";
+
+    playback.listenerTookTheNoise();
+    EXPECT_TRUE (playback.playsTheListenersNoise());
+    EXPECT_LT (rmsDbOf (driver.run (1.5), 0, 0.5, 1.0), -55.0) << "the listener's: none";
+
+    playback.open (noisySession, juce::File ("noisy.kses"));
+    EXPECT_FALSE (playback.playsTheListenersNoise());
+    EXPECT_NEAR (rmsDbOf (driver.run (1.5), 0, 0.5, 1.0), -30.0, 0.3) << "another session's noise plays again";
+
+    playback.close();
+    EXPECT_EQ (playback.current(), nullptr);
+    EXPECT_LT (rmsDbOf (driver.run (1.5), 0, 0.5, 1.0), -55.0) << "closed: the listener's own again";
 }
 
 TEST (PlayerEngine, PlayStartsAtAGivenTimeAndAnEditIsHeardFromTheNextBlock)
 {
     EngineDriver driver;
-    SessionSlot slot;
-    auto sessionDriver = driverFor (driver.processor);
-    driver.engine.beforeEachPlayingBlock = [&] (double seconds)
-    {
-        if (const auto* entry = slot.acquire())
-            sessionDriver->applyAt (entry->session, seconds);
-    };
-
+    SessionPlayback playback (driver.engine, driver.processor);
     const auto beatParameter = [&]
     { return driver.processor.parameters.getRawParameterValue ("binauralFreq")->load(); };
-    slot.put (std::make_unique<SessionSlot::Entry> (SessionSlot::Entry { parsedSession ("0 beat 10\n60 beat 4\n2:00 end"), {}, true }));
+    playback.open (parsedSession ("0 beat 10\n60 beat 4\n2:00 end"), juce::File ("edited.kses"), true);
     driver.engine.startNextPlayAt (30.0);
     driver.engine.play();
     driver.run (0.1);
@@ -574,11 +585,16 @@ TEST (PlayerEngine, PlayStartsAtAGivenTimeAndAnEditIsHeardFromTheNextBlock)
     EXPECT_FLOAT_EQ (beatParameter(), 7.0f) << "the glide's value at 30 s";
 
     // An edit while playing: the session is replaced, not restarted.
-    slot.put (std::make_unique<SessionSlot::Entry> (SessionSlot::Entry { parsedSession ("0 beat 10\n60 beat 22\n2:00 end"), {}, true }));
+    playback.replaceEdited (parsedSession ("0 beat 10\n60 beat 22\n2:00 end"));
     const auto before = driver.engine.elapsedSeconds();
     driver.playBlock (std::array<float, blockSize>().data(), std::array<float, blockSize>().data(), blockSize);
     EXPECT_FLOAT_EQ (beatParameter(), (float) std::round ((10.0 + 12.0 * before / 60.0) * 10.0) / 10.0f);
     EXPECT_GT (driver.engine.elapsedSeconds(), before);
+
+    // A session file played as it is takes no edit.
+    playback.open (parsedSession ("0 beat 5\n2:00 end"), juce::File ("played.kses"));
+    playback.replaceEdited (parsedSession ("0 beat 30\n"));
+    EXPECT_EQ (playback.current()->session.valuesAt (0.0).beatHz, 5.0);
 }
 
 TEST (SessionSlot, TheAudioThreadReadsEverySessionWhileEditsReplaceItWithoutAllocatingOrLocking)
@@ -631,7 +647,7 @@ TEST (AppRealtime, TheAudioThreadNeitherAllocatesNorLocksInTheAppsOwnPart)
 {
     EngineDriver driver;
     const auto session = parsedSession ("0 beat 20 noise pink -40\n0.15 noise brown -30 dB\n0:30 beat 4 jump\n1:00 theta level -40 noise off\n2:00 end\n");
-    auto sessionDriver = driverFor (driver.processor);
+    SessionPlayback playback (driver.engine, driver.processor);
     driver.engine.setSleepTimer (90.0);
     driver.engine.setNoise (noise_and_fades::NoiseColour::pink, -40.0);
     driver.engine.play();
@@ -644,7 +660,7 @@ TEST (AppRealtime, TheAudioThreadNeitherAllocatesNorLocksInTheAppsOwnPart)
     {
         SCOPED_TRACE (seconds);
         RealtimeGuard guard;
-        sessionDriver->applyAt (session, seconds);
+        playback.driver().applyAt (session, seconds);
         stage.setEars (OutputStage::Ears::leftOnly);
         stage.process (channels, 2, blockSize, 1.0f, 0.5f);
         EXPECT_EQ (guard.allocations(), 0);
@@ -655,10 +671,7 @@ TEST (AppRealtime, TheAudioThreadNeitherAllocatesNorLocksInTheAppsOwnPart)
     // The whole callback: JUCE's processor player takes its own lock and the processor's
     // callback lock (uncontended while the window leaves the processor alone), but nothing on
     // it allocates, also while the session's noise changes colour (at 0.15 s).
-    driver.engine.beforeEachPlayingBlock = [&] (double seconds)
-    { sessionDriver->applyAt (session, seconds); };
-    driver.engine.noiseAt = [&] (double seconds, const session::Noise& own)
-    { return session.noiseAt (seconds, own); };
+    playback.open (session, juce::File ("every-change.kses"));
     driver.run (0.1);
 
     for (int block = 0; block < 20; ++block)

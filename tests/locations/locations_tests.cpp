@@ -7,6 +7,7 @@
 #include "temporary_folder.h"
 
 #include <gtest/gtest.h>
+#include <juce_data_structures/juce_data_structures.h>
 #include <sys/wait.h>
 
 namespace
@@ -45,6 +46,21 @@ TEST (Locations, ModuleIsTheUsersThenTheInstalledOne)
 
     users.createDirectory();
     EXPECT_EQ (locations::pluginModule (tree.context()), users);
+}
+
+// Listeners' saved settings are found where every release before kept them: JUCE's settings
+// file for the app's name and folder, and in ~/.config itself, whatever $XDG_CONFIG_HOME says.
+TEST (Locations, TheAppsSettingsStayWhereTheyAlwaysWere)
+{
+    Tree tree;
+    EXPECT_EQ (locations::settingsFile (tree.context()), tree.file ("home/.config/Kestrova/Kestrova.settings"));
+
+    juce::PropertiesFile::Options before;
+    before.applicationName = "Kestrova";
+    before.filenameSuffix = ".settings";
+    before.folderName = ".config/Kestrova";
+    EXPECT_EQ (locations::settingsFile(), before.getDefaultFile());
+    EXPECT_TRUE (locations::settingsPlaceForHelp().endsWith ("/Kestrova/Kestrova.settings"));
 }
 
 TEST (Locations, SessionsByNameComeFromTheUsersFolderFirst)

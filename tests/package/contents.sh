@@ -11,7 +11,7 @@ trap 'rm -rf "$scratch"' EXIT
 
 {
     expected_files "$source" usr/ | sed 's#^\(usr/share/man/man1/.*\.1\)$#\1.gz#'
-    grep -v '^#' "$source/tests/package/package-files.txt"
+    listed_files "$source/tests/package/package-files.txt"
 } | LC_ALL=C sort >"$scratch/expected"
 dpkg-deb --fsys-tarfile "$package" | tar -t | grep -v '/$' | sed 's#^\./##' | LC_ALL=C sort >"$scratch/packaged"
 check_same_files "the package" "$scratch/expected" "$scratch/packaged"

@@ -6,8 +6,12 @@ set -uo pipefail
 package=$1 source=$2
 source "$source/tests/release/checks.sh"
 
+[ -f "$package" ] || { fail "no package at '$package'"; finish; }
 report=$(lintian --allow-root "$package" 2>&1)
+status=$?
 echo "$report"
+# 2 means it found errors, listed below; anything else but 0 means it could not check the package.
+case $status in 0 | 2) ;; *) fail "lintian could not check $package (exit $status)" ;; esac
 
 errors=$(grep '^E: ' <<<"$report")
 [ -z "$errors" ] || fail "lintian reports errors"

@@ -64,7 +64,7 @@ run "$scratch/older-setup.exe" /S || fail "the older installer exits with $?"
 run "$setup" /S || fail "the installer exits with $?"
 snapshot "$scratch/installed"
 {
-    grep -v '^#' "$source/tests/package/windows-installer-files.txt"
+    listed_files "$source/tests/package/windows-installer-files.txt"
     (cd "$source/sessions" && ls -- *.kses) | sed 's#^#Program Files/Kestrova/sessions/#'
 } | LC_ALL=C sort >"$scratch/expected"
 # The files and folders added to the fresh prefix, folders left out.
@@ -87,7 +87,7 @@ QuietUninstallString|"C:\\Program Files\\Kestrova\\uninstall.exe" /S
 TABLE
 # Apps & features shows the size in KiB: within a tenth of what was installed.
 size=$(($(registry_value EstimatedSize)))
-installed_kib=$(cd "$drive" && grep -v '\.lnk$' "$scratch/expected" | tr '\n' '\0' | xargs -0 stat -c %s | awk '{ sum += $1 } END { print int (sum / 1024) }')
+installed_kib=$(cd "$drive" && grep -v '\.lnk$' "$scratch/added" | tr '\n' '\0' | xargs -0 stat -c %s | awk '{ sum += $1 } END { print int (sum / 1024) }')
 [ $((size * 10)) -ge $((installed_kib * 9)) ] && [ $((size * 10)) -le $((installed_kib * 11)) ] \
     || fail "the uninstall key's EstimatedSize is $size KiB, the files take $installed_kib KiB"
 

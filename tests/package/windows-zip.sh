@@ -17,7 +17,7 @@ folder=$scratch/unpacked/$name
 unzip -q "$zip" -d "$scratch/unpacked" || fail "unzip could not read $zip"
 
 {
-    grep -v '^#' "$source/tests/package/windows-files.txt"
+    listed_files "$source/tests/package/windows-files.txt"
     (cd "$source/sessions" && ls -- *.kses) | sed 's#^#sessions/#'
 } | LC_ALL=C sort >"$scratch/expected"
 files_under "$scratch/unpacked" | sed "s#^$name/##" >"$scratch/zipped"

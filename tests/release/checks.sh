@@ -17,21 +17,42 @@ files_under() {
     (cd "$1" && find . -type f -o -type l) | sed 's#^\./##' | LC_ALL=C sort
 }
 
+# The lists of files (tests/release/installed-files.txt, tests/package/*-files.txt) hold one
+# path a line; lines starting with # are comments. A path followed by this mark names a file
+# that only some builds make (JUCE 8 writes a VST3 bundle's moduleinfo.json, 7.0.5 does not):
+# it may be there or not, where every other path must be.
+if_built_mark=' (if built)'
+
+# The paths of a list, its marks kept.
+listed_files() {
+    grep -v '^#' "$1"
+}
+
 # The files an install must hold: the list's, and the sessions of the source tree.
 expected_files() {
     local source=$1 prefix_in_list=${2:-}
     {
-        grep -v '^#' "$source/tests/release/installed-files.txt"
+        listed_files "$source/tests/release/installed-files.txt"
         (cd "$source/sessions" && ls -- *.kses) | sed 's#^#share/kestrova/sessions/#'
     } | sed "s#^#$prefix_in_list#" | LC_ALL=C sort
 }
 
-# Compares two sorted lists of files (from stdin and a file) and names every difference.
+# The paths of a list of files with their marks taken off.
+without_marks() {
+    local path
+    while IFS= read -r path; do
+        echo "${path%"$if_built_mark"}"
+    done
+}
+
+# Compares a list of files (as listed_files gives them, marks kept) with the sorted files found,
+# and names every difference: a file listed without the mark and not found, a file found and not
+# listed.
 check_same_files() {
     local what=$1 expected=$2 actual=$3
     local missing extra
-    missing=$(LC_ALL=C comm -23 "$expected" "$actual")
-    extra=$(LC_ALL=C comm -13 "$expected" "$actual")
+    missing=$(grep -vF "$if_built_mark" "$expected" | LC_ALL=C sort | LC_ALL=C comm -23 - "$actual")
+    extra=$(without_marks <"$expected" | LC_ALL=C sort | LC_ALL=C comm -13 - "$actual")
     [ -z "$missing" ] || fail "$what lacks:"$'\n'"$missing"
     [ -z "$extra" ] || fail "$what holds files no list names:"$'\n'"$extra"
 }

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# `cmake --install` puts every file where Linux hosts and desktops look; the desktop entry and
-# metainfo pass their validators, the manual pages list every option of --help, and the
-# installed renderer finds the installed module and sessions on its own.
+# `cmake --install` puts every file where Linux hosts and desktops look, the module's bundle
+# whole; the desktop entry and metainfo pass their validators, the manual pages list every option
+# of --help, and the installed renderer finds the installed module and sessions on its own.
 #   install.sh BUILD_DIR SOURCE_DIR
 set -uo pipefail
 build=$1 source=$2
@@ -16,6 +16,12 @@ cmake --install "$build" --prefix "$prefix" >/dev/null || fail "cmake --install 
 expected_files "$source" >"$scratch/expected"
 files_under "$prefix" >"$scratch/installed"
 check_same_files "the installed prefix" "$scratch/expected" "$scratch/installed"
+# The module's bundle goes in whole, with whatever the build wrote into it beside the binary
+# (JUCE 8's moduleinfo.json, which hosts read to scan faster).
+source "$build/artefacts.sh"
+files_under "$KESTROVA_VST3" >"$scratch/built-bundle"
+files_under "$prefix/lib/vst3/$(basename "$KESTROVA_VST3")" >"$scratch/installed-bundle"
+check_same_files "the installed module's bundle" "$scratch/built-bundle" "$scratch/installed-bundle"
 
 desktop-file-validate "$prefix"/share/applications/*.desktop || fail "the desktop entry is not valid"
 appstreamcli validate --no-net --pedantic "$prefix"/share/metainfo/*.metainfo.xml >"$scratch/appstream" 2>&1

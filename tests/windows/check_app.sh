@@ -42,7 +42,7 @@ run_in_console --louder
 status=$?
 wrong=$(cat "$work/err")
 [ "$status" -eq 2 ] || fail "a wrong option exits with $status, not 2"
-[ "$wrong" = "kestrova-app: unknown option '--louder' (see --help)" ] || fail "a wrong option prints: $wrong"
+[ "$wrong" = "kestrova-app: unknown option --louder (see --help)" ] || fail "a wrong option prints: $wrong"
 
 # %APPDATA%\Kestrova\Kestrova.settings, in any case: Windows' names ignore it, and the folder may
 # have been made by the renderer as "kestrova".

@@ -2,8 +2,7 @@
 // VST3 build's facts, and what it plays, sample for sample as the VST3 build plays it.
 
 #include "clap_fixture.h"
-#include "module_path.h"
-#include "plugin_host.h"
+#include "hosted_plugin.h"
 #include "tone_analysis.h"
 
 #include <cstring>
@@ -207,31 +206,9 @@ TEST (ClapSound, ParametersSetByEventsReachTheSoundAndTheHostSeesPlainValues)
 
 //==============================================================================
 /** The VST3 build through JUCE's VST3 hosting, set to the same values by the host. */
-struct Vst3Reference
+struct Vst3Reference : LoadedPlugin
 {
-    Vst3Reference()
-    {
-        juce::String error;
-        plugin = plugin_host::loadPlugin (builtModule(), sampleRate, blockSize, error);
-
-        if (plugin == nullptr)
-        {
-            ADD_FAILURE() << error;
-            return;
-        }
-
-        plugin->setPlayHead (&transport);
-        plugin->prepareToPlay (sampleRate, 4096);
-    }
-
-    ~Vst3Reference()
-    {
-        if (plugin != nullptr)
-        {
-            plugin->releaseResources();
-            plugin->setPlayHead (nullptr);
-        }
-    }
+    Vst3Reference() : LoadedPlugin (loadBuiltModule, sampleRate, blockSize, 4096) {}
 
     void set (const char* id, float value) { ASSERT_TRUE (plugin_host::setParameter (*plugin, id, juce::String (value))); }
 
@@ -240,11 +217,6 @@ struct Vst3Reference
         for (size_t i = 0; i < Values::ids.size(); ++i)
             set (Values::ids[i], values[i]);
     }
-
-    juce::AudioBuffer<float> render (int numSamples, int size) { return plugin_host::render (*plugin, transport, numSamples, size); }
-
-    std::unique_ptr<juce::AudioPluginInstance> plugin;
-    plugin_host::Transport transport;
 };
 
 void expectSameSamples (const juce::AudioBuffer<float>& actual, const juce::AudioBuffer<float>& expected, int offset = 0)

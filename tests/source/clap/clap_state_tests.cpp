@@ -3,8 +3,7 @@
 
 #include "clap_fixture.h"
 #include "host_state.h"
-#include "module_path.h"
-#include "plugin_host.h"
+#include "hosted_plugin.h"
 #include "tone_analysis.h"
 
 namespace
@@ -35,38 +34,16 @@ void expectSound (Plugin& clap, const Values& values)
 }
 
 /** The VST3 build through JUCE's VST3 hosting, whose state a VST3 host keeps. */
-struct Vst3Instance
+struct Vst3Instance : LoadedPlugin
 {
-    Vst3Instance()
-    {
-        juce::String error;
-        plugin = plugin_host::loadPlugin (builtModule(), sampleRate, blockSize, error);
-
-        if (plugin == nullptr)
-        {
-            ADD_FAILURE() << error;
-            return;
-        }
-
-        plugin->setPlayHead (&transport);
-        plugin->prepareToPlay (sampleRate, blockSize);
-    }
-
-    ~Vst3Instance()
-    {
-        if (plugin != nullptr)
-        {
-            plugin->releaseResources();
-            plugin->setPlayHead (nullptr);
-        }
-    }
+    Vst3Instance() : LoadedPlugin (loadBuiltModule, sampleRate, blockSize, blockSize) {}
 
     void setAll (const Values& values)
     {
         for (size_t i = 0; i < Values::ids.size(); ++i)
             ASSERT_TRUE (plugin_host::setParameter (*plugin, Values::ids[i], juce::String (values[i])));
 
-        plugin_host::render (*plugin, transport, blockSize, blockSize);
+        render (blockSize, blockSize);
     }
 
     /** The component's block inside the state a VST3 host keeps: the processor's block and
@@ -84,9 +61,6 @@ struct Vst3Instance
         auto saved = host_state::valuesIn (componentState());
         return { saved["preset"], saved["baseFreq"], saved["binauralFreq"], saved["levelDb"] };
     }
-
-    std::unique_ptr<juce::AudioPluginInstance> plugin;
-    plugin_host::Transport transport;
 };
 
 /** The processor's own block at the start of a component state: JUCE's binary XML, a magic
@@ -163,8 +137,8 @@ TEST (ClapState, SettingsMoveBetweenTheVst3AndClapBuilds)
     vst3.plugin->setStateInformation (hostState.getData(), (int) hostState.getSize());
 
     expectValues (vst3.values(), fromClap);
-    plugin_host::render (*vst3.plugin, vst3.transport, 9600, blockSize);
-    expectSound (plugin_host::render (*vst3.plugin, vst3.transport, 48000, blockSize), fromClap);
+    vst3.render (9600, blockSize);
+    expectSound (vst3.render (48000, blockSize), fromClap);
 }
 
 // The fixtures are blocks saved by earlier VST3 builds; a CLAP host loads them as they are.

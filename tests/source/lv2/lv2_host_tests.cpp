@@ -1,6 +1,7 @@
 // The built Kestrova.lv2 loaded through JUCE's LV2 hosting, as an LV2 host loads it: what it
 // declares, and what it plays while the host's transport rolls and while it is stopped.
 
+#include "hosted_plugin.h"
 #include "lv2_bundle.h"
 #include "lv2_state.h"
 #include "tone_analysis.h"
@@ -11,31 +12,13 @@
 
 namespace
 {
-constexpr double sampleRate = 48000.0;
-constexpr int blockSize = 480;
+constexpr auto sampleRate = HostedPluginTest::sampleRate;
+constexpr auto blockSize = HostedPluginTest::blockSize;
 
-class Lv2HostedPlugin : public testing::Test
+class Lv2HostedPlugin : public HostedPluginTest
 {
 protected:
-    void SetUp() override
-    {
-        juce::String error;
-        plugin = lv2_bundle::load (sampleRate, blockSize, error);
-        ASSERT_NE (plugin, nullptr) << error;
-        plugin->setPlayHead (&transport);
-        plugin->prepareToPlay (sampleRate, blockSize);
-    }
-
-    void TearDown() override
-    {
-        if (plugin != nullptr)
-        {
-            plugin->releaseResources();
-            plugin->setPlayHead (nullptr);
-        }
-    }
-
-    juce::AudioBuffer<float> render (int numSamples) { return plugin_host::render (*plugin, transport, numSamples, blockSize); }
+    Lv2HostedPlugin() : HostedPluginTest (lv2_bundle::load) {}
 
     struct Sound
     {
@@ -54,9 +37,6 @@ protected:
                  std::max (tone_analysis::peakLevel (audio.getReadPointer (0), samples),
                            tone_analysis::peakLevel (audio.getReadPointer (1), samples)) };
     }
-
-    std::unique_ptr<juce::AudioPluginInstance> plugin;
-    plugin_host::Transport transport;
 };
 
 TEST_F (Lv2HostedPlugin, DescribesAnInstrumentUnderItsPermanentUri)

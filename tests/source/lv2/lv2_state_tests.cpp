@@ -2,9 +2,9 @@
 // settings moving between the VST3 and the LV2 build.
 
 #include "host_state.h"
+#include "hosted_plugin.h"
 #include "lv2_bundle.h"
 #include "lv2_state.h"
-#include "module_path.h"
 #include "state_blocks.h"
 #include "tone_analysis.h"
 
@@ -18,31 +18,11 @@ constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 480;
 
 /** An instance of the built bundle (or module), prepared, with its own transport. */
-struct Instance
+struct Instance : LoadedPlugin
 {
     explicit Instance (bool lv2 = true)
+        : LoadedPlugin (lv2 ? Loader (lv2_bundle::load) : Loader (loadBuiltModule), sampleRate, blockSize, blockSize)
     {
-        juce::String error;
-        plugin = lv2 ? lv2_bundle::load (sampleRate, blockSize, error)
-                     : plugin_host::loadPlugin (builtModule(), sampleRate, blockSize, error);
-
-        if (plugin == nullptr)
-        {
-            ADD_FAILURE() << error;
-            return;
-        }
-
-        plugin->setPlayHead (&transport);
-        plugin->prepareToPlay (sampleRate, blockSize);
-    }
-
-    ~Instance()
-    {
-        if (plugin != nullptr)
-        {
-            plugin->releaseResources();
-            plugin->setPlayHead (nullptr);
-        }
     }
 
     /** Sets the values from the host; the next block hands them to the plug-in. */
@@ -53,7 +33,7 @@ struct Instance
         for (size_t i = 1; i < Values::ids.size(); ++i)
             ASSERT_TRUE (plugin_host::setParameter (*plugin, Values::ids[i], juce::String (values[i])));
 
-        plugin_host::render (*plugin, transport, blockSize, blockSize);
+        render (blockSize, blockSize);
     }
 
     /** The values of the plug-in's own saved block. */
@@ -68,16 +48,13 @@ struct Instance
     /** Left and right frequency and peak level, once the level has settled. */
     std::array<double, 3> listen()
     {
-        plugin_host::render (*plugin, transport, 9600, blockSize);
-        const auto audio = plugin_host::render (*plugin, transport, 48000, blockSize);
+        render (9600, blockSize);
+        const auto audio = render (48000, blockSize);
         const auto samples = static_cast<size_t> (audio.getNumSamples());
         return { tone_analysis::measureFrequency (audio.getReadPointer (0), samples, sampleRate).value_or (0.0),
                  tone_analysis::measureFrequency (audio.getReadPointer (1), samples, sampleRate).value_or (0.0),
                  tone_analysis::peakLevel (audio.getReadPointer (0), samples) };
     }
-
-    std::unique_ptr<juce::AudioPluginInstance> plugin;
-    plugin_host::Transport transport;
 };
 
 void expectValues (const Values& actual, const Values& expected)

@@ -1,43 +1,20 @@
 // The built Kestrova.vst3 loaded through JUCE's VST3 hosting, as a DAW loads it.
 
-#include "module_path.h"
-#include "plugin_host.h"
+#include "hosted_plugin.h"
 #include "tone_analysis.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-constexpr double sampleRate = 48000.0;
-constexpr int blockSize = 480;
-
-class HostedPlugin : public testing::Test
+class HostedPlugin : public HostedPluginTest
 {
 protected:
-    void SetUp() override
-    {
-        juce::String error;
-        plugin = plugin_host::loadPlugin (builtModule(), sampleRate, blockSize, error);
-        ASSERT_NE (plugin, nullptr) << error;
-        plugin->setPlayHead (&transport);
-        plugin->prepareToPlay (sampleRate, blockSize);
-    }
-
-    void TearDown() override
-    {
-        if (plugin != nullptr)
-        {
-            plugin->releaseResources();
-            plugin->setPlayHead (nullptr);
-        }
-    }
-
-    /** Renders numSamples in host-sized blocks and returns the left and right channels. */
-    juce::AudioBuffer<float> render (int numSamples) { return plugin_host::render (*plugin, transport, numSamples, blockSize); }
-
-    std::unique_ptr<juce::AudioPluginInstance> plugin;
-    plugin_host::Transport transport;
+    HostedPlugin() : HostedPluginTest (loadBuiltModule) {}
 };
+
+constexpr auto sampleRate = HostedPluginTest::sampleRate;
+constexpr auto blockSize = HostedPluginTest::blockSize;
 
 TEST_F (HostedPlugin, DescribesAnInstrumentFromHalvren)
 {

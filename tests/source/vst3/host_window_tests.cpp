@@ -6,9 +6,8 @@
 // window's picture there (scripts/screenshot.sh).
 
 #include "host_state.h"
+#include "hosted_plugin.h"
 #include "message_loop.h"
-#include "module_path.h"
-#include "plugin_host.h"
 #include "tone_analysis.h"
 #include "x11_screen.h"
 
@@ -20,16 +19,18 @@
 
 namespace
 {
-constexpr double sampleRate = 48000.0;
-constexpr int blockSize = 480;
+constexpr auto sampleRate = HostedPluginTest::sampleRate;
+constexpr auto blockSize = HostedPluginTest::blockSize;
 
 // Tests run in parallel on one display, each in its own place so that no window covers another.
 const juce::Point<int> screenshotPosition { 40, 30 }, cyclePosition { 700, 30 }, restorePosition { 40, 420 },
     reloadPosition { 700, 420 };
 
-class HostWindow : public testing::Test
+class HostWindow : public HostedPluginTest
 {
 protected:
+    HostWindow() : HostedPluginTest (loadBuiltModule) {}
+
     void SetUp() override
     {
         if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
@@ -37,24 +38,14 @@ protected:
 
         ASSERT_TRUE (x11_screen::isAvailable()) << "cannot open the X display";
         x11_screen::installErrorHandler();
-
-        juce::String error;
-        plugin = plugin_host::loadPlugin (builtModule(), sampleRate, blockSize, error);
-        ASSERT_NE (plugin, nullptr) << error;
-        plugin->setPlayHead (&transport);
-        plugin->prepareToPlay (sampleRate, blockSize);
+        HostedPluginTest::SetUp();
     }
 
     void TearDown() override
     {
         editor.reset();
         pumpMessages();
-
-        if (plugin != nullptr)
-        {
-            plugin->releaseResources();
-            plugin->setPlayHead (nullptr);
-        }
+        HostedPluginTest::TearDown();
     }
 
     /** Opens the plug-in's view in a top-level window, as a host does, and runs the message
@@ -138,8 +129,6 @@ protected:
 
     static constexpr const char* parameterIDs[] = { "preset", "baseFreq", "binauralFreq", "levelDb" };
 
-    juce::AudioBuffer<float> render (int numSamples) { return plugin_host::render (*plugin, transport, numSamples, blockSize); }
-
     struct Sound
     {
         double leftHz, rightHz;
@@ -160,9 +149,7 @@ protected:
                  tone_analysis::peakLevel (audio.getReadPointer (0), samples) };
     }
 
-    std::unique_ptr<juce::AudioPluginInstance> plugin;
     std::unique_ptr<juce::AudioProcessorEditor> editor;
-    plugin_host::Transport transport;
 };
 
 /** The share of pixels in an area whose colour is within a distance (summed over red, green
