@@ -8,8 +8,11 @@ cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh dpkg-dev debhelper >&2
 
-# As scripts/test.sh sets them: clones in other folders share compiled objects.
+# As scripts/test.sh sets them: clones in other folders share compiled objects. debhelper gives
+# the build a HOME of its own, so the cache is named here: the caller's, which the test builds fill.
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=true
+CCACHE_DIR=$(ccache --get-config cache_dir)
+export CCACHE_DIR
 
 version=$(sed -n 's/^project (Kestrova VERSION \([^ ]*\) .*/\1/p' CMakeLists.txt)
 maintainer=$(sed -n 's/^Maintainer: //p' debian/control)
