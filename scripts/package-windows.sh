@@ -41,7 +41,7 @@ for session in sessions/*.kses; do
 done
 windows_text README.md "$folder/README.md"
 windows_text LICENSE "$folder/LICENSE"
-windows_text packaging/debian/copyright "$folder/COPYRIGHT.txt"
+windows_text debian/copyright "$folder/COPYRIGHT.txt"
 sed "s/@VERSION@/$version/" packaging/windows/INSTALL.txt | windows_text /dev/stdin "$folder/INSTALL.txt"
 
 zip="$PWD/dist/$name.zip"

@@ -52,7 +52,7 @@ for text in INSTALL.txt COPYRIGHT.txt README.md LICENSE sessions/*.kses; do
     [ "$lines" -gt 0 ] && [ "$(grep -c $'\r$' "$file")" -eq "$lines" ] || fail "$text has lines without Windows' line end"
     case $text in
         INSTALL.txt) continue ;; # made from a template
-        COPYRIGHT.txt) original=packaging/debian/copyright ;;
+        COPYRIGHT.txt) original=debian/copyright ;;
         *) original=$text ;;
     esac
     cmp -s <(tr -d '\r' <"$file") "$source/$original" || fail "$text differs from the source's $original"
