@@ -6,6 +6,8 @@
 #include "render_command.h"
 #include "sound_ranges.h"
 
+#include <atomic>
+
 //==============================================================================
 /** Runs one render through the renderer's library; the dialog polls it. */
 class ExportDialog::RenderThread : public juce::Thread
@@ -16,11 +18,8 @@ public:
     {
     }
 
-    ~RenderThread() override
-    {
-        cancel = true;
-        stopThread (-1);
-    }
+    // Deleted only once done (see runningRenders()): the wait is then a short one.
+    ~RenderThread() override { stopThread (-1); }
 
     void run() override
     {
@@ -103,7 +102,41 @@ ExportDialog::ExportDialog (const Choices& appChoices)
     setSize (640, 330);
 }
 
-ExportDialog::~ExportDialog() = default;
+// A closed dialog's render ends among the running renders, cancelled.
+ExportDialog::~ExportDialog()
+{
+    if (renderThread != nullptr)
+        renderThread->cancel = true;
+}
+
+ExportDialog::Renders& ExportDialog::runningRenders()
+{
+    static Renders renders; // on the message thread only
+    return renders;
+}
+
+void ExportDialog::forgetEndedRenders()
+{
+    auto& renders = runningRenders();
+    renders.erase (std::remove_if (renders.begin(), renders.end(), [] (const auto& render)
+                                   { return render->done.load(); }),
+                   renders.end());
+
+    if (! renders.empty())
+        juce::Timer::callAfterDelay (100, forgetEndedRenders);
+}
+
+void ExportDialog::cancelExportsThen (std::function<void()> then)
+{
+    for (const auto& render : runningRenders())
+        render->cancel = true;
+
+    if (runningRenders().empty())
+        return then();
+
+    juce::Timer::callAfterDelay (20, [then = std::move (then)]() mutable
+                                 { cancelExportsThen (std::move (then)); });
+}
 
 void ExportDialog::show (const Choices& choices, juce::Component* centreAround)
 {
@@ -179,8 +212,13 @@ void ExportDialog::startExport()
     statusLabel.setText ("Exporting...", juce::dontSendNotification);
     exportButton.setEnabled (false);
     cancelButton.setButtonText ("Cancel");
-    renderThread = std::make_unique<RenderThread> (commandLine.options);
+    renderThread = std::make_shared<RenderThread> (commandLine.options);
     renderThread->startThread();
+
+    if (runningRenders().empty())
+        juce::Timer::callAfterDelay (100, forgetEndedRenders);
+
+    runningRenders().push_back (renderThread);
     startTimerHz (10);
 }
 
@@ -195,7 +233,6 @@ void ExportDialog::timerCallback()
         return;
 
     stopTimer();
-    renderThread->stopThread (-1);
     const auto error = renderThread->failed ? renderThread->failure : juce::String();
     renderThread = nullptr;
     finished (error);

@@ -2,13 +2,15 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <atomic>
+#include <functional>
 #include <memory>
+#include <vector>
 
 //==============================================================================
 /** The Export... dialog: renders a session file to an audio file through the renderer's own
     library, with the settings of the kestrova-render command line it shows. The render runs on a thread of its own with a progress
-    bar; Cancel, closing the dialog or any failure leave no file behind.
+    bar; Cancel, closing the dialog or any failure leave no file behind. The message thread never
+    waits for a render that runs: JUCE deletes the hosted plug-in there, at the render's end.
 */
 class ExportDialog : public juce::Component,
                      private juce::Timer
@@ -30,6 +32,12 @@ public:
     /** Shows the dialog in a window of its own, centred on a component. */
     static void show (const Choices&, juce::Component* centreAround);
 
+    /** Cancels every export still running, those of closed dialogs too, and calls back on the
+        message thread once all have ended and removed their partial files. Quitting waits for
+        this: a render ends on the message thread, so the app cannot end under one.
+    */
+    static void cancelExportsThen (std::function<void()> then);
+
     /** kestrova-render's arguments for the dialog's settings (without the program's name). */
     juce::StringArray renderArguments() const;
 
@@ -42,6 +50,10 @@ public:
 
 private:
     class RenderThread;
+    using Renders = std::vector<std::shared_ptr<RenderThread>>;
+
+    static Renders& runningRenders();
+    static void forgetEndedRenders();
 
     void timerCallback() override;
     void chooseTarget();
@@ -61,7 +73,7 @@ private:
     juce::Label fadeInCaption { {}, "Fade in (s)" }, fadeOutCaption { {}, "Fade out (s)" };
     double progress = 0.0;
     juce::ProgressBar progressBar { progress };
-    std::unique_ptr<RenderThread> renderThread;
+    std::shared_ptr<RenderThread> renderThread;
     std::unique_ptr<juce::FileChooser> chooser;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ExportDialog)

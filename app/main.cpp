@@ -2,6 +2,7 @@
 
 #include "audio_output.h"
 #include "console.h"
+#include "export_dialog.h"
 #include "main_window.h"
 #include "quit_signals.h"
 
@@ -30,7 +31,7 @@ public:
 
         // Before anything slow, so that a quit request while starting ends the app cleanly.
         quitSignals = std::make_unique<QuitSignals> ([this]
-                                                     { quit(); });
+                                                     { quitOnceExportsEnded(); });
 
         std::optional<session::Session> sessionToPlay;
 
@@ -71,17 +72,24 @@ public:
     }
 
     // The window's close button and Ctrl+Q ask about the session editor's unsaved changes first;
-    // a quit signal (QuitSignals) quits at once, as a session manager expects.
+    // a quit signal (QuitSignals) quits at once, as a session manager expects. Either cancels the
+    // exports that run, and quits once they have ended.
     void systemRequestedQuit() override
     {
         if (window != nullptr)
             window->getContent().whenEditsAreSettled ([this]
-                                                      { quit(); });
+                                                      { quitOnceExportsEnded(); });
         else
-            quit();
+            quitOnceExportsEnded();
     }
 
 private:
+    void quitOnceExportsEnded()
+    {
+        ExportDialog::cancelExportsThen ([this]
+                                         { quit(); });
+    }
+
     static juce::String noDisplayMessage()
     {
         const auto display = juce::SystemStats::getEnvironmentVariable ("DISPLAY", {});

@@ -391,6 +391,50 @@ TEST (AppEditor, ExportWritesTheRenderersFileWithTheSettingsTheDialogStates)
     EXPECT_EQ (app->terminate (20.0), std::optional<int> (0)) << app->standardError();
 }
 
+// The render ends on the message thread (the hosted plug-in is deleted there): a dialog closed,
+// or the app quit, while a long export runs must neither wait for it there nor leave its file.
+TEST (AppEditor, AnExportCancelledByClosingItsDialogOrByQuittingLeavesNoFileAndTheAppAnswers)
+{
+    if (! hasDisplay())
+        GTEST_SKIP() << "no X display: DISPLAY is not set (scripts/test.sh starts Xvfb)";
+
+    TemporaryHome home;
+    const auto music = home.getFolder().getChildFile ("Music");
+    ASSERT_TRUE (music.createDirectory());
+    const auto file = home.getFolder().getChildFile ("night.kses");
+    file.replaceWithText ("0 beat 10 tone 200 level -30\n1:00:00 beat 3\n2:00:00 end\n");
+    const auto app = home.launchApp ({ "--edit", file.getFullPathName() });
+    const auto window = findEditorWindow ("night.kses");
+    ASSERT_TRUE (window.isNotEmpty()) << app->standardError();
+
+    const auto filesInMusic = [&]
+    { return music.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"); };
+    const auto startExport = [&]
+    {
+        xdotool ({ "windowfocus", "--sync", window });
+        xdotool ({ "mousemove", "--window", window, "517", "17", "click", "1" }); // Export...
+        ASSERT_TRUE (pollUntil (launchSeconds, []
+                                { return windowExists ("^Export night.kses$"); }))
+            << "no export dialog";
+        xdotool ({ "search", "--onlyvisible", "--name", "^Export night.kses$", "windowfocus", "--sync", "key", "Return" });
+        ASSERT_TRUE (pollUntil (120.0, [&]
+                                { return filesInMusic() == 1; }))
+            << "the export did not start: " << app->standardError();
+    };
+
+    startExport();
+    // The key goes to the focused window: the dialog is gone before the key's release.
+    xdotool ({ "search", "--onlyvisible", "--name", "^Export night.kses$", "windowfocus", "--sync" });
+    xdotool ({ "key", "Escape" });
+    EXPECT_TRUE (pollUntil (launchSeconds, [&]
+                            { return ! windowExists ("^Export night.kses$") && filesInMusic() == 0; }))
+        << "the dialog closed mid-export is still on the screen (the app hangs?), or its file";
+
+    startExport();
+    EXPECT_EQ (app->terminate (20.0), std::optional<int> (0)) << app->standardError();
+    EXPECT_EQ (filesInMusic(), 0) << "a partial export was left behind";
+}
+
 //==============================================================================
 class AppEditorOnJack : public AppOnJack
 {
